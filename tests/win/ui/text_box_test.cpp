@@ -1,0 +1,493 @@
+// The three boxes in a real top-level window of this process, driven synchronously.
+#include "ui/text_box.h"
+#include "ui/text_box_descriptions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+namespace {
+
+struct BoxRow {
+    const char* name;
+    const TextBoxDescription* description;
+    ControlRect rect;
+    const wchar_t* firstText;
+    int id;
+};
+
+const BoxRow kRows[] = {
+    {"name box", &kNameBoxDescription, {178, 15, 152, 24}, L"www.***.com", 105},
+    {"address box", &kAddressBoxDescription, {32, 15, 136, 24}, L"127.0.0.1", 106},
+    {"host box", &kHostBoxDescription, {15, 46, 400, 408}, L"", 111},
+};
+enum { kName, kAddress, kHost };
+
+HWND gWindow;
+std::unique_ptr<TextBox> gBoxes[3];
+
+LRESULT CALLBACK testWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC) {
+        for (auto& box : gBoxes) {
+            if (box && boxWindow(*box) == reinterpret_cast<HWND>(lParam)) {
+                return reinterpret_cast<LRESULT>(boxColours(*box, reinterpret_cast<HDC>(wParam)));
+            }
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void pumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+class TextBoxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = testWindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = L"KelvaneTextBoxTest";
+        RegisterClassW(&wc);
+        gWindow = CreateWindowExW(0, wc.lpszClassName, L"text box test",
+                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 20,
+                                  20, 530, 498, nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(nullptr, gWindow);
+        for (int i = 0; i < 3; ++i) {
+            gBoxes[i] = makeTextBox(gWindow, *kRows[i].description, kRows[i].rect,
+                                    kRows[i].firstText, kRows[i].id, WS_TABSTOP);
+            ASSERT_NE(nullptr, gBoxes[i]) << kRows[i].name;
+            ShowWindow(boxWindow(*gBoxes[i]), SW_SHOWNA);
+        }
+        ShowWindow(gWindow, SW_SHOW);
+        UpdateWindow(gWindow);
+        pumpMessages();
+    }
+    static void TearDownTestSuite() {
+        DestroyWindow(gWindow);
+        for (auto& box : gBoxes) box.reset();
+        pumpMessages();
+    }
+
+    static TextBox& box(int i) { return *gBoxes[i]; }
+    static HWND edit(int i) { return boxWindow(*gBoxes[i]); }
+
+    static std::wstring wideText(HWND window) {
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
+        return text;
+    }
+    static std::string ansiText(HWND window) {
+        std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+        text.resize(static_cast<size_t>(GetWindowTextA(window, &text[0], static_cast<int>(text.size()))));
+        return text;
+    }
+    static void typeChars(HWND window, const std::wstring& chars) {
+        for (wchar_t c : chars) SendMessageW(window, WM_CHAR, c, 0);
+    }
+};
+
+std::string hex(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+std::string hostsLike(size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i) {
+        text += "10." + std::to_string(i / 65536 % 256) + "." + std::to_string(i / 256 % 256) +
+                "." + std::to_string(i % 256) + "\thost" + std::to_string(i) + ".example.com\r\n";
+    }
+    return text;
+}
+
+// ---- made as described -------------------------------------------------------------------
+
+TEST_F(TextBoxTest, StylesAfterTheBorderStep) {
+    const DWORD small = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL | WS_BORDER;
+    const struct {
+        int box;
+        DWORD style;
+        DWORD exStyle;
+    } cases[] = {
+        {kName, small, 0},
+        {kAddress, small, 0},
+        {kHost,
+         WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
+             WS_VSCROLL,
+         WS_EX_STATICEDGE},
+    };
+    for (const auto& c : cases) {
+        const HWND window = edit(c.box);
+        EXPECT_EQ(c.style, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & ~WS_VISIBLE)
+            << kRows[c.box].name;
+        EXPECT_EQ(c.exStyle, static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)))
+            << kRows[c.box].name;
+        EXPECT_EQ(kRows[c.box].id, GetDlgCtrlID(window)) << kRows[c.box].name;
+        wchar_t className[16] = {};
+        GetClassNameW(window, className, 16);
+        EXPECT_STREQ(L"Edit", className) << kRows[c.box].name;
+        EXPECT_EQ(reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT)),
+                  SendMessageW(window, WM_GETFONT, 0, 0))
+            << kRows[c.box].name;
+    }
+}
+
+TEST_F(TextBoxTest, RectanglesAndFirstTexts) {
+    for (int i = 0; i < 3; ++i) {
+        RECT rect{};
+        GetWindowRect(edit(i), &rect);
+        MapWindowPoints(nullptr, gWindow, reinterpret_cast<POINT*>(&rect), 2);
+        const ControlRect& want = kRows[i].rect;
+        EXPECT_EQ(want.left, rect.left) << kRows[i].name;
+        EXPECT_EQ(want.top, rect.top) << kRows[i].name;
+        EXPECT_EQ(want.width, rect.right - rect.left) << kRows[i].name;
+        EXPECT_EQ(want.height, rect.bottom - rect.top) << kRows[i].name;
+    }
+    // Fresh boxes, as each start of the program makes them.
+    HWND parent = gWindow;
+    auto address = makeTextBox(parent, kAddressBoxDescription, kRows[kAddress].rect, L"127.0.0.1", 1, 0);
+    auto name = makeTextBox(parent, kNameBoxDescription, kRows[kName].rect, L"www.***.com", 2, 0);
+    auto host = makeTextBox(parent, kHostBoxDescription, kRows[kHost].rect, L"", 3, 0);
+    EXPECT_EQ(MaybeText("127.0.0.1"), readBoxText(*address));
+    EXPECT_EQ(MaybeText("www.***.com"), readBoxText(*name));
+    EXPECT_EQ(std::nullopt, readBoxText(*host));
+    for (TextBox* b : {address.get(), name.get(), host.get()}) {
+        DWORD start = 1, end = 1;
+        SendMessageW(boxWindow(*b), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(0u, start);
+        EXPECT_EQ(0u, end);
+        EXPECT_FALSE(IsWindowVisible(boxWindow(*b))) << "a box is made invisible";
+    }
+    // Destroying a box takes its control with it.
+    HWND hostWindow = boxWindow(*host);
+    host.reset();
+    EXPECT_FALSE(IsWindow(hostWindow));
+}
+
+TEST_F(TextBoxTest, SmallBoxesCentreTheirLineAndTreatTheBandsAsBorder) {
+    int h = 0;
+    {
+        HDC dc = GetDC(gWindow);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, L"W", 1, &size);
+        SelectObject(dc, old);
+        ReleaseDC(gWindow, dc);
+        h = size.cy;
+    }
+    for (int i : {kName, kAddress}) {
+        const HWND window = edit(i);
+        RECT outer{}, client{};
+        GetWindowRect(window, &outer);
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        // Inside the one-pixel border the box is 22 pixels high.
+        const int top = 1 + (22 - h) / 2;
+        EXPECT_EQ(top, client.top - outer.top) << kRows[i].name;
+        EXPECT_EQ(h, client.bottom - client.top) << kRows[i].name;
+        EXPECT_EQ(1, client.left - outer.left) << kRows[i].name;
+        EXPECT_EQ(1, outer.right - client.right) << kRows[i].name;
+
+        const int x = (outer.left + outer.right) / 2;
+        const struct {
+            int y;
+            LRESULT hit;
+        } points[] = {
+            {outer.top + 2, HTBORDER},       {client.top - 1, HTBORDER},
+            {client.top, HTCLIENT},          {client.bottom - 1, HTCLIENT},
+            {client.bottom, HTBORDER},       {outer.bottom - 2, HTBORDER},
+        };
+        for (const auto& p : points) {
+            EXPECT_EQ(p.hit, SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, p.y)))
+                << kRows[i].name << " at y " << p.y - outer.top;
+        }
+    }
+    RECT client{};
+    GetClientRect(edit(kHost), &client);
+    POINT middle{client.right / 2, client.bottom / 2};
+    ClientToScreen(edit(kHost), &middle);
+    EXPECT_EQ(HTCLIENT, SendMessageW(edit(kHost), WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)));
+}
+
+TEST_F(TextBoxTest, ColoursAnsweredForEachBox) {
+    const struct {
+        int box;
+        COLORREF back;
+    } cases[] = {{kName, RGB(255, 255, 255)}, {kAddress, RGB(255, 255, 255)}, {kHost, RGB(159, 255, 234)}};
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const auto& c : cases) {
+        SetTextColor(dc, RGB(1, 2, 3));
+        SetBkColor(dc, RGB(4, 5, 6));
+        const HBRUSH brush = boxColours(box(c.box), dc);
+        LOGBRUSH logBrush{};
+        ASSERT_EQ(static_cast<int>(sizeof logBrush), GetObjectW(brush, sizeof logBrush, &logBrush));
+        EXPECT_EQ(static_cast<UINT>(BS_SOLID), logBrush.lbStyle) << kRows[c.box].name;
+        EXPECT_EQ(c.back, logBrush.lbColor) << kRows[c.box].name;
+        EXPECT_EQ(RGB(0, 0, 0), GetTextColor(dc)) << kRows[c.box].name;
+        EXPECT_EQ(c.back, GetBkColor(dc)) << kRows[c.box].name;
+    }
+    DeleteDC(dc);
+}
+
+TEST_F(TextBoxTest, PaintedInTheBackgroundColourBandsIncluded) {
+    setBoxText(box(kHost), "127.0.0.1\tlocalhost");
+    RedrawWindow(gWindow, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pumpMessages();
+    const struct {
+        int box;
+        int x, y;  // relative to the box's outer top-left corner
+        COLORREF colour;
+    } cases[] = {
+        {kName, 60, 2, RGB(255, 255, 255)},      // band above the line
+        {kAddress, 60, 21, RGB(255, 255, 255)},  // band below the line
+        {kHost, 200, 300, RGB(159, 255, 234)},   // inside, below the text
+    };
+    for (const auto& c : cases) {
+        HDC dc = GetWindowDC(edit(c.box));
+        const COLORREF got = GetPixel(dc, c.x, c.y);
+        ReleaseDC(edit(c.box), dc);
+        EXPECT_EQ(c.colour, got) << kRows[c.box].name << " at " << c.x << "," << c.y;
+    }
+    // The platform draws the flat border over the filled frame.
+    HDC dc = GetWindowDC(edit(kAddress));
+    EXPECT_NE(RGB(255, 255, 255), GetPixel(dc, 0, 10));
+    ReleaseDC(edit(kAddress), dc);
+}
+
+TEST_F(TextBoxTest, ClaimsOnlyPlainEnterInTheMultiLineBox) {
+    const struct {
+        int box;
+        UINT key;
+        bool ctrl, shift, alt;
+        bool claimed;
+    } cases[] = {
+        {kHost, VK_RETURN, false, false, false, true},
+        {kHost, VK_RETURN, true, false, false, false},
+        {kHost, VK_RETURN, false, true, false, false},
+        {kHost, VK_RETURN, false, false, true, false},
+        {kHost, VK_TAB, false, false, false, false},
+        {kHost, VK_ESCAPE, false, false, false, false},
+        {kHost, 'A', false, false, false, false},
+        {kAddress, VK_RETURN, false, false, false, false},
+        {kName, VK_RETURN, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.claimed, claimsKey(box(c.box), c.key, c.ctrl, c.shift, c.alt))
+            << kRows[c.box].name << " key " << c.key << " ctrl " << c.ctrl << " shift " << c.shift
+            << " alt " << c.alt;
+    }
+    TextBoxDescription readOnly = kHostBoxDescription;
+    readOnly.inputMode = 1;
+    auto readOnlyBox = makeTextBox(gWindow, readOnly, {0, 0, 50, 50}, L"", 9, 0);
+    EXPECT_FALSE(claimsKey(*readOnlyBox, VK_RETURN, false, false, false));
+}
+
+// ---- reading and replacing ----------------------------------------------------------------
+
+TEST_F(TextBoxTest, EmptyAbsentAndShortTexts) {
+    for (int i : {kHost, kAddress}) {
+        setBoxText(box(i), "x");
+        setBoxText(box(i), MaybeText());
+        EXPECT_EQ(0, GetWindowTextLengthW(edit(i))) << kRows[i].name << ": absent";
+        EXPECT_EQ(std::nullopt, readBoxText(box(i))) << kRows[i].name;
+        setBoxText(box(i), "x");
+        setBoxText(box(i), "");
+        EXPECT_EQ(0, GetWindowTextLengthW(edit(i))) << kRows[i].name << ": empty";
+        setBoxText(box(i), " ");
+        EXPECT_EQ(MaybeText(" "), readBoxText(box(i))) << kRows[i].name;
+        setBoxText(box(i), std::string_view("before\0after", 12));
+        EXPECT_EQ(MaybeText("before"), readBoxText(box(i))) << kRows[i].name << ": zero byte";
+    }
+}
+
+TEST_F(TextBoxTest, LineEndsAndTabsComeBackWhereTheyWere) {
+    std::string longLine(3000, 'w');
+    const std::string texts[] = {
+        "a\nb\nc\n",
+        "127.0.0.1\tlocalhost\r\n::1\t\tlocalhost\r\n",
+        "cr\ronly\r\r\nsoft\r\n\r\n",
+        "wrapped " + longLine + "\r\nnext",
+    };
+    for (const std::string& text : texts) {
+        setBoxText(box(kHost), text);
+        const MaybeText back = readBoxText(box(kHost));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(hex(text.substr(0, 40)), hex(back->substr(0, 40)));
+        EXPECT_TRUE(*back == text) << "expected " << text.size() << " bytes back, got "
+                                   << back->size();
+    }
+}
+
+// Every byte string without a zero byte comes back unchanged through the real control.
+TEST_F(TextBoxTest, EveryByteAndEveryPairComesBackExactly) {
+    for (int b = 1; b < 256; ++b) {
+        const std::string bytes(1, static_cast<char>(b));
+        setBoxText(box(kHost), bytes);
+        EXPECT_EQ(hex(bytes), hex(readBoxText(box(kHost)).value_or(""))) << "byte " << b;
+    }
+    // Each pair followed by "x", 255 of them to a text: "x" always ends a character, so the
+    // pairs meet the codec and the control exactly as they would one by one.
+    for (int a = 1; a < 256; ++a) {
+        std::string bytes;
+        for (int b = 1; b < 256; ++b) bytes += {static_cast<char>(a), static_cast<char>(b), 'x'};
+        setBoxText(box(kHost), bytes);
+        const std::string back = readBoxText(box(kHost)).value_or("");
+        if (back != bytes) {
+            size_t at = 0;
+            while (at < back.size() && at < bytes.size() && back[at] == bytes[at]) ++at;
+            at -= at % 3;
+            ADD_FAILURE() << "expected " << hex(bytes.substr(at, 6)) << ", got "
+                          << hex(back.substr(at, 6)) << " (pairs from lead byte " << a << ")";
+        }
+    }
+}
+
+TEST_F(TextBoxTest, Utf8AndGbkHostsTextsComeBackExactly) {
+    const std::string utf8 =
+        "# \xe4\xb8\xad x\r\n# \xe6\x9c\xac\xe5\x9c\xb0\xe4\xb8\xbb\xe6\x9c\xba\r\n127.0.0.1\tlocalhost\r\n";
+    const std::string gbk = "# \xd6\xd0 x\r\n# \xb1\xbe\xb5\xd8\xd6\xf7\xbb\xfa\r\n127.0.0.1\tlocalhost\r\n";
+    for (const std::string& text : {utf8, gbk}) {
+        setBoxText(box(kHost), text);
+        EXPECT_EQ(hex(text), hex(readBoxText(box(kHost)).value_or("")));
+    }
+    if (GetACP() == 936) {
+        // The box shows GBK as the Chinese it is.
+        setBoxText(box(kHost), gbk);
+        EXPECT_EQ(std::wstring(L"# \u4e2d x\r\n# \u672c\u5730\u4e3b\u673a\r\n127.0.0.1\tlocalhost\r\n"),
+                  wideText(edit(kHost)));
+    } else {
+        // What decodes in the ANSI code page is shown as the A function would show it.
+        setBoxText(box(kHost), gbk);
+        EXPECT_EQ(hex(gbk), hex(ansiText(edit(kHost))));
+    }
+}
+
+TEST_F(TextBoxTest, TypedTextIsEncodedAsTheAFunctionEncodesIt) {
+    setBoxText(box(kHost), "ab");
+    SendMessageW(edit(kHost), EM_SETSEL, 2, 2);
+    typeChars(edit(kHost), L"\u4e2d\u00e9\u0416\u20ac!");
+    const std::string expected = ansiText(edit(kHost));
+    EXPECT_EQ(hex(expected), hex(readBoxText(box(kHost)).value_or("")));
+    EXPECT_EQ(7, GetWindowTextLengthW(edit(kHost)));
+}
+
+TEST_F(TextBoxTest, EnterInsertsCrLfOnlyInTheHostBox) {
+    for (int i : {kHost, kAddress, kName}) {
+        setBoxText(box(i), "ab");
+        SendMessageW(edit(i), EM_SETSEL, 1, 1);
+        SendMessageW(edit(i), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        SendMessageW(edit(i), WM_CHAR, L'\r', 0x001C0001);
+        SendMessageW(edit(i), WM_KEYUP, VK_RETURN, 0xC01C0001);
+        EXPECT_EQ(MaybeText(i == kHost ? "a\r\nb" : "ab"), readBoxText(box(i))) << kRows[i].name;
+    }
+}
+
+TEST_F(TextBoxTest, ReplacingShowsTheStartAndForgetsTheOldText) {
+    const std::string text = hostsLike(20000);
+    for (int i : {kHost, kAddress}) {
+        const HWND window = edit(i);
+        setBoxText(box(i), text);
+        // Scroll to the end and edit there, so that there is a view and an undo to reset.
+        const LRESULT end = GetWindowTextLengthW(window);
+        SendMessageW(window, EM_SETSEL, end, end);
+        SendMessageW(window, EM_SCROLLCARET, 0, 0);
+        SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"tail"));
+        ASSERT_TRUE(SendMessageW(window, EM_CANUNDO, 0, 0)) << kRows[i].name;
+        if (i == kHost) {
+            ASSERT_GT(SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        }
+
+        setBoxText(box(i), text);
+        DWORD start = 99, stop = 99;
+        SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&stop));
+        EXPECT_EQ(0u, start) << kRows[i].name;
+        EXPECT_EQ(0u, stop) << kRows[i].name;
+        EXPECT_EQ(0, SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0)) << kRows[i].name;
+        EXPECT_FALSE(SendMessageW(window, EM_CANUNDO, 0, 0)) << kRows[i].name;
+        // The first character is in view.
+        const LRESULT position = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
+        EXPECT_GE(static_cast<short>(LOWORD(position)), 0) << kRows[i].name;
+        EXPECT_GE(static_cast<short>(HIWORD(position)), 0) << kRows[i].name;
+    }
+}
+
+TEST_F(TextBoxTest, LargeTextsMoveWholeAndTypingGoesOn) {
+    const struct {
+        int box;
+        size_t size;
+    } cases[] = {{kHost, 400 * 1024}, {kHost, 3 * 1024 * 1024}, {kAddress, 40000}};
+    for (const auto& c : cases) {
+        std::string text = hostsLike(c.size);
+        text.insert(text.size() / 2, "\x81\xff");  // an odd pair on the way costs nothing
+        setBoxText(box(c.box), text);
+        const MaybeText back = readBoxText(box(c.box));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(text.size(), back->size()) << kRows[c.box].name;
+        EXPECT_TRUE(*back == text) << kRows[c.box].name << ": " << c.size << " bytes changed";
+
+        // Past the platform's first typing limit of 32,767 characters.
+        const HWND window = edit(c.box);
+        const int length = GetWindowTextLengthW(window);
+        ASSERT_GT(length, 32767);
+        SendMessageW(window, EM_SETSEL, length, length);
+        typeChars(window, L"zz");
+        EXPECT_EQ(length + 2, GetWindowTextLengthW(window)) << kRows[c.box].name;
+        EXPECT_TRUE(readBoxText(box(c.box)).value_or("") == text + "zz") << kRows[c.box].name;
+    }
+}
+
+// Figures for the report, not a test: run with --gtest_also_run_disabled_tests.
+TEST_F(TextBoxTest, DISABLED_Timing) {
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    const HWND window = edit(kHost);
+    for (size_t size : {size_t(1) << 20, size_t(5) << 20}) {
+        const std::string text = hostsLike(size);
+        std::wstring wide(text.begin(), text.end());
+        auto t0 = Clock::now();
+        SetWindowTextW(window, wide.c_str());
+        auto t1 = Clock::now();
+        std::wstring got(wide.size() + 1, L'\0');
+        GetWindowTextW(window, &got[0], static_cast<int>(got.size()));
+        auto t2 = Clock::now();
+        setBoxText(box(kHost), text);
+        auto t3 = Clock::now();
+        const MaybeText back = readBoxText(box(kHost));
+        auto t4 = Clock::now();
+        std::string odd = text;
+        odd.insert(odd.size() / 2, "\x81\xff");
+        setBoxText(box(kHost), odd);
+        auto t5 = Clock::now();
+        const MaybeText oddBack = readBoxText(box(kHost));
+        auto t6 = Clock::now();
+        EXPECT_TRUE(back == text);
+        EXPECT_TRUE(oddBack == odd);
+        std::printf("cp%u %zu bytes: SetWindowTextW %lld ms, GetWindowTextW %lld ms, "
+                    "setBoxText %lld ms, readBoxText %lld ms; with an odd pair %lld / %lld ms\n",
+                    GetACP(), text.size(), (long long)ms(t1 - t0), (long long)ms(t2 - t1),
+                    (long long)ms(t3 - t2), (long long)ms(t4 - t3), (long long)ms(t5 - t4),
+                    (long long)ms(t6 - t5));
+    }
+}
+
+}  // namespace
+}  // namespace kelvane
