@@ -1,5 +1,6 @@
-# The two commands of the README, and the release files. Each installs what it needs, then
-# builds.
+# The README's commands: run and test (each installs what it needs, then builds), dist (the
+# release files), and screenshot and bench. The build configurations they use are those of
+# CMakePresets.json.
 .PHONY: run test dist screenshot bench clean
 
 run:

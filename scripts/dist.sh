@@ -1,22 +1,16 @@
 #!/usr/bin/env bash
 # Builds the release files into dist/: the portable zip, the installer and SHA256SUMS. A build
-# of its own (build/dist, Release, no tests); every time stamp in the files is the last
-# commit's, so another clone of the same commit writes the same bytes.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-# Called from make: the build tool below is a make of its own, not a sub-make of ours.
-unset MAKEFLAGS MAKELEVEL MFLAGS
-root=$(pwd)
-build="$root/build/dist"
+# of its own (the dist configuration of CMakePresets.json: build/dist, Release, no tests);
+# every time stamp in the files is the last commit's, so another clone of the same commit
+# writes the same bytes.
+. "$(dirname "$0")/preamble.sh"
 
 bash scripts/setup.sh
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target kelvane_dist
+build dist kelvane_dist
 
 rm -rf dist
 mkdir -p dist
-cp "$build"/dist/* dist/
+cp build/dist/dist/* dist/
 (cd dist && sha256sum -c SHA256SUMS)
-echo "dist: kelvane.exe is $(stat -c %s "$build/ui/kelvane.exe") bytes"
+echo "dist: kelvane.exe is $(stat -c %s build/dist/ui/kelvane.exe) bytes"
 ls -l dist

@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
 # Builds the program and starts it under Wine on the current display. With no display it
 # starts a virtual one, takes a screenshot of the window into the build folder and ends.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-# Called from make: the build tool below is a make of its own, not a sub-make of ours.
-unset MAKEFLAGS MAKELEVEL MFLAGS
-root=$(pwd)
+# Whatever Wine started for it (its server, its desktop) ends when the program does.
+. "$(dirname "$0")/preamble.sh"
 
 bash scripts/setup.sh
 # The 32-bit program, or a 64-bit build of it where this machine runs no 32-bit code.
-. scripts/wine-env.sh
-build=build/$KELVANE_WINE_ARCH
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/$KELVANE_WINE_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kelvane
-exe="$root/$build/ui/kelvane.exe"
+use_wine
+build "$KELVANE_WINE_ARCH" kelvane
+exe="$root/build/$KELVANE_WINE_ARCH/ui/kelvane.exe"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   # A prefix of its own that lasts between runs, so the hosts file a user saved is still there.

@@ -3,26 +3,19 @@
 # under Wine, in a throwaway prefix on a virtual display of their own, under code pages 936
 # and 1252. Builds the program with Clang as well (scripts/clang-build.sh) and, where Wine runs
 # 32-bit programs, starts that build under Wine too. Ends with one line that sums up everything.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-# Called from make: the build tool below is a make of its own, not a sub-make of ours.
-unset MAKEFLAGS MAKELEVEL MFLAGS
-root=$(pwd)
+. "$(dirname "$0")/preamble.sh"
 
 bash scripts/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/native -j"$jobs"
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/win32 -j"$jobs"
+build native
+build win32
 # Decides whether Wine can run the 32-bit build here; if not, a 64-bit build is tested.
-. scripts/wine-env.sh
+use_wine
 winbuild=build/$KELVANE_WINE_ARCH
 if [ "$winbuild" != build/win32 ]; then
   echo "== this machine does not run i386 programs: the Windows tests run a 64-bit build"
-  cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE="$root/$KELVANE_WINE_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$winbuild" -j"$jobs"
+  build "$KELVANE_WINE_ARCH"
 fi
 
 passed=0
@@ -72,7 +65,6 @@ if [ "$winbuild" != build/win32 ]; then
 fi
 
 echo "== Windows tests under Wine ($KELVANE_WINE_ARCH)"
-trap wine_env_stop EXIT
 wine_env_start_display
 wine_env_start "$root/build/wine-test"
 run_ctest "$winbuild" -j"$jobs"
@@ -80,8 +72,7 @@ run_ctest "$winbuild" -j"$jobs"
 if [ $clang_built -eq 1 ] && [ "$KELVANE_WINE_ARCH" = win32 ]; then
   step clang.start bash scripts/clang-start.sh || true
 fi
-wine_env_stop
-trap - EXIT
+kelvane_run_exit_actions
 
 echo "tests: $passed passed, $failed failed"
 exit $status

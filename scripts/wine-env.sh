@@ -1,5 +1,6 @@
-# Sourced by the build scripts: a throwaway Wine prefix and, when asked for, a virtual display,
-# both ended by wine_env_stop. Every process started here is ended by its id.
+# Sourced by the build scripts (through use_wine in scripts/preamble.sh): a throwaway Wine
+# prefix and, when asked for, a virtual display, both ended by wine_env_stop. Every process
+# started here is ended by its id.
 
 : "${KELVANE_SCREEN:=1366x768}"
 
@@ -16,15 +17,12 @@ if [ -z "${KELVANE_WINE_ARCH:-}" ]; then
 fi
 export KELVANE_WINE_ARCH
 export WINEARCH=$KELVANE_WINE_ARCH
-# The build Wine runs here: its folder under build/ and its toolchain file.
-if [ "$KELVANE_WINE_ARCH" = win64 ]; then
-  KELVANE_WINE_TOOLCHAIN=cmake/mingw-x86_64.cmake
-else
-  KELVANE_WINE_TOOLCHAIN=cmake/mingw-i686.cmake
-fi
+# The build Wine runs here is the configuration of CMakePresets.json of the same name.
+WINE_ENV_OWN_SHIM=""
 if [ "$KELVANE_WINE_ARCH" = win64 ] && [ -z "${KELVANE_WINE_SHIM:-}" ]; then
   # Debian's wine script prefers the 32-bit loader whenever it is installed.
   KELVANE_WINE_SHIM=$(mktemp -d)
+  WINE_ENV_OWN_SHIM=1
   printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$KELVANE_WINE_SHIM/wine"
   chmod +x "$KELVANE_WINE_SHIM/wine"
   export KELVANE_WINE_SHIM PATH="$KELVANE_WINE_SHIM:$PATH" WINELOADER=/usr/lib/wine/wine64
@@ -102,8 +100,9 @@ wine_env_stop() {
     wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
     WINE_ENV_XVFB_PID=""
   fi
-  if [ -n "${KELVANE_WINE_SHIM:-}" ]; then
+  # A script started from another that made the shim leaves it to that one.
+  if [ -n "$WINE_ENV_OWN_SHIM" ]; then
     rm -rf "$KELVANE_WINE_SHIM"
-    KELVANE_WINE_SHIM=""
+    WINE_ENV_OWN_SHIM=""
   fi
 }

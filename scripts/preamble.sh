@@ -1,0 +1,48 @@
+# Sourced first by every script here: strict mode, the repository as the working folder, a make
+# of our own for the builds, and one list of what to end when the script exits, however it
+# exits. Everything a script starts is ended through that list, by its id.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# Called from make: the build tool below is a make of its own, not a sub-make of ours.
+unset MAKEFLAGS MAKELEVEL MFLAGS
+root=$(pwd)
+
+# at_exit COMMAND...: run COMMAND when the script exits; the last one added runs first.
+kelvane_exit_actions=()
+at_exit() { kelvane_exit_actions=("$*" "${kelvane_exit_actions[@]}"); }
+kelvane_run_exit_actions() {
+  local action
+  for action in "${kelvane_exit_actions[@]}"; do eval "$action" || true; done
+  kelvane_exit_actions=()
+}
+trap kelvane_run_exit_actions EXIT
+
+# build PRESET [TARGET...]: configures and builds one of the configurations of
+# CMakePresets.json, quietly unless it fails; its folder is build/PRESET. KELVANE_BUILD_DIR
+# names another folder.
+build() {
+  local preset=$1; shift
+  local dir=${KELVANE_BUILD_DIR:-build/$preset} log
+  local targets=()
+  if [ $# -gt 0 ]; then targets=(--target "$@"); fi
+  mkdir -p "$dir"
+  log="$dir/build.log"
+  echo "== building $preset${targets[*]:+ (${targets[*]:1})}"
+  if ! { cmake --preset "$preset" -B "$dir" && cmake --build "$dir" -j"$(nproc)" "${targets[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "build: the $preset build failed" >&2
+    return 1
+  fi
+}
+
+# The Wine environment of scripts/wine-env.sh (which build runs here, the throwaway prefix and
+# display), ended when the script exits.
+use_wine() {
+  . scripts/wine-env.sh
+  at_exit wine_env_stop
+}
+
+# The program's home code page, 936, for Wine processes started from here on.
+use_chinese_locale() {
+  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+}
