@@ -32,9 +32,10 @@ ManifestSupportedOS all
 
 !ifdef SIGN
   ; Both run on the finished file: the uninstaller is signed before it is packed into the
-  ; installer, which writes it out at install time as it was signed.
-  !finalize '${SIGN} "${SETUP_DESCRIPTION}" "%1"'
-  !uninstfinalize '${SIGN} "${PRODUCT} Uninstall" "%1"'
+  ; installer, which writes it out at install time as it was signed. "= 0": a signing that
+  ; fails fails the build (makensis ignores the command's exit code otherwise).
+  !finalize '${SIGN} "${SETUP_DESCRIPTION}" "%1"' = 0
+  !uninstfinalize '${SIGN} "${PRODUCT} Uninstall" "%1"' = 0
 !endif
 
 Name "${PRODUCT}"
