@@ -8,6 +8,8 @@
 ;   PROGRAM  the kelvane.exe to install
 ;   ICON     the program's icon, for the installer and the uninstaller
 ;   OUTFILE  the installer to write
+; and, to sign the installer and its uninstaller, optionally:
+;   SIGN     the command that signs a program in place, given its description and its path
 ;
 ; The uninstaller removes only what was installed and leaves the folder while anything else is
 ; in it: the program writes its backup of the hosts file, Host_Bak, beside itself, and that
@@ -26,6 +28,15 @@ ManifestSupportedOS all
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvane"
 !define UNINSTALLER "uninstall.exe"
 !define SHORTCUT "$SMPROGRAMS\Kelvane.lnk"
+!define SETUP_DESCRIPTION "${PRODUCT} Setup"
+
+!ifdef SIGN
+  ; Both run on the finished file: the uninstaller is signed before it is packed into the
+  ; installer, which writes it out at install time as it was signed. "= 0": a signing that
+  ; fails fails the build (makensis ignores the command's exit code otherwise).
+  !finalize '${SIGN} "${SETUP_DESCRIPTION}" "%1"' = 0
+  !uninstfinalize '${SIGN} "${PRODUCT} Uninstall" "%1"' = 0
+!endif
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -53,7 +64,7 @@ VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${SETUP_DESCRIPTION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "© ${PUBLISHER}"

@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   cmake make g++ googletest clang lld llvm
   wine wine64 wine32:i386 fonts-wine xvfb xauth x11-utils locales fonts-wqy-microhei
-  imagemagick python3 nsis faketime
+  imagemagick python3 nsis faketime osslsigncode openssl
 )
 need=()
 for package in "${packages[@]}"; do

@@ -3,6 +3,9 @@
 // Add/Remove Programs; the installed program starts and shows its window; the silent
 // uninstaller takes all of that away again, but not the program's backup of the hosts file.
 // Each test installs first and leaves no installation behind.
+//
+// Usage: installer_test SETUP_EXE PROGRAM_EXE (build paths): the installer to run and the
+// kelvane.exe it must install (this build's release, or the signed one).
 #include "driver.h"
 #include "kelvane_version.h"
 
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <optional>
 #include <string>
@@ -32,9 +36,12 @@ std::wstring lower(std::wstring text) {
     return text;
 }
 
-std::wstring setupPath() {
-    return buildPathOnWindows(KELVANE_SETUP_PATH);
-}
+// The release under test, from the command line.
+struct Release {
+    std::wstring setup;
+    std::wstring program;
+};
+Release release;
 
 std::wstring shellFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
@@ -145,8 +152,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         removeInstallation();
-        ASSERT_TRUE(exists(setupPath())) << "no installer at " << narrow(setupPath());
-        const std::optional<DWORD> code = runToEnd(L"\"" + setupPath() + L"\" /S", kInstallMs);
+        ASSERT_TRUE(exists(release.setup)) << "no installer at " << narrow(release.setup);
+        const std::optional<DWORD> code = runToEnd(L"\"" + release.setup + L"\" /S", kInstallMs);
         ASSERT_TRUE(code.has_value()) << "the installer did not end within " << kInstallMs << " ms";
         ASSERT_EQ(0u, *code) << "expected the installer to exit with 0, got " << *code;
     }
@@ -163,11 +170,11 @@ TEST_F(Installed, ShortcutLeadsToTheBuiltProgramInProgramFiles) {
         << "expected the shortcut to point at the installed program";
 
     const std::optional<std::string> installed = fileBytes(target);
-    const std::optional<std::string> built = fileBytes(builtProgramPath());
+    const std::optional<std::string> built = fileBytes(release.program);
     ASSERT_TRUE(installed.has_value()) << "cannot read " << narrow(target);
-    ASSERT_TRUE(built.has_value()) << "cannot read " << narrow(builtProgramPath());
-    EXPECT_TRUE(*installed == *built) << "expected the " << built->size()
-                                      << " bytes of the built kelvane.exe, got "
+    ASSERT_TRUE(built.has_value()) << "cannot read " << narrow(release.program);
+    EXPECT_TRUE(*installed == *built) << "expected the " << built->size() << " bytes of "
+                                      << narrow(release.program) << ", got "
                                       << installed->size() << " other bytes";
 }
 
@@ -256,3 +263,13 @@ TEST_F(Installed, SilentUninstallRemovesEverythingButTheProgramsBackup) {
 }
 
 }  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: installer_test SETUP_EXE PROGRAM_EXE\n");
+        return 2;
+    }
+    release = {buildPathOnWindows(narrow(argv[1])), buildPathOnWindows(narrow(argv[2]))};
+    return RUN_ALL_TESTS();
+}
