@@ -87,7 +87,8 @@ bool MainWindow::createControls() {
     for (int i = 0; i < kControlCount; ++i) {
         const ControlDescription& c = kMainWindowControls[i];
         if (c.kind == ControlKind::textBox) {
-            boxes_[i] = makeTextBox(window_, *c.box, c.rect, c.caption, c.id, WS_TABSTOP);
+            boxes_[i] = makeTextBox(window_, *c.box, c.rect, c.caption, c.id, WS_TABSTOP,
+                                    c.accessibleName);
             if (!boxes_[i]) return false;
             controls_[i] = boxWindow(*boxes_[i]);
         } else {

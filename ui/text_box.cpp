@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <cwchar>
+#include <optional>
 #include <string>
 
 namespace kelvane {
@@ -20,6 +21,8 @@ struct TextBoxAccess {
     static OwnedFont& ownFont(TextBox& box) { return box.ownFont_; }
     static HFONT& font(TextBox& box) { return box.font_; }
     static HFONT font(const TextBox& box) { return box.font_; }
+    static AccessibleName& accessibleName(TextBox& box) { return box.accessibleName_; }
+    static const AccessibleName& accessibleName(const TextBox& box) { return box.accessibleName_; }
 };
 
 namespace {
@@ -141,7 +144,13 @@ LRESULT singleLineMessage(TextBox& box, HWND window, UINT message, WPARAM wParam
 LRESULT CALLBACK boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                          DWORD_PTR refData) {
     TextBox& box = *reinterpret_cast<TextBox*>(refData);
+    if (message == WM_GETOBJECT) {
+        const std::optional<LRESULT> answer =
+            A::accessibleName(box).answerGetObject(wParam, lParam);
+        if (answer) return *answer;
+    }
     if (message == WM_NCDESTROY) {
+        A::accessibleName(box).release();
         RemoveWindowSubclass(window, boxProc, kSubclassId);
         A::control(box) = nullptr;
         return DefSubclassProc(window, message, wParam, lParam);
@@ -186,7 +195,8 @@ TextBox::~TextBox() {
 
 std::unique_ptr<TextBox> makeTextBox(HWND parent, const TextBoxDescription& description,
                                      const ControlRect& rect, const wchar_t* firstText,
-                                     int controlId, DWORD extraStyle) {
+                                     int controlId, DWORD extraStyle,
+                                     const wchar_t* accessibleName) {
     std::unique_ptr<TextBox> box(A::make(description));
     const DWORD style =
         (WS_CHILD | WS_CLIPSIBLINGS | extraStyle | stylesFrom(description)) & ~WS_VISIBLE;
@@ -212,10 +222,13 @@ std::unique_ptr<TextBox> makeTextBox(HWND parent, const TextBoxDescription& desc
                  static_cast<LPARAM>(description.selStart + description.selLength));
     SendMessageW(window, EM_SCROLLCARET, 0, 0);
     applyBorder(window, description.borderStyle);
+    A::accessibleName(*box).attach(window, accessibleName);
     return box;
 }
 
 HWND boxWindow(const TextBox& box) { return A::control(box); }
+
+const BoxNaming& boxNaming(const TextBox& box) { return A::accessibleName(box).naming(); }
 
 HBRUSH boxColours(const TextBox& box, HDC dc) {
     SetTextColor(dc, A::description(box).textColour);

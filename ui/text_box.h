@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hosts/hosts_text.h"
+#include "ui/accessible_name.h"
 #include "ui/gdi_objects.h"
 
 #include <windows.h>
@@ -43,9 +44,9 @@ struct ControlRect {
     int height;
 };
 
-// One box: its description, its EDIT control, the solid brush of its background colour and the
-// font in use. The text lives in the control alone. Made only by makeTextBox; destroying the
-// box destroys the control if it still exists.
+// One box: its description, its EDIT control, the solid brush of its background colour, the
+// font in use and what gives the box its accessible name. The text lives in the control alone.
+// Made only by makeTextBox; destroying the box destroys the control if it still exists.
 class TextBox {
 public:
     TextBox(const TextBox&) = delete;
@@ -61,15 +62,21 @@ private:
     OwnedBrush background_;
     OwnedFont ownFont_;       // only for a description with a font of its own
     HFONT font_ = nullptr;    // the font in use: ownFont_ or the stock DEFAULT_GUI_FONT
+    AccessibleName accessibleName_;
 };
 
-// Makes the box as an invisible child of parent. Returns nullptr when the control cannot be
+// Makes the box as an invisible child of parent, announced by screen readers as
+// accessibleName (constant data; nullptr: no name). Returns nullptr when the control cannot be
 // created. The box lives at a fixed address: its subclass procedure refers to it.
 std::unique_ptr<TextBox> makeTextBox(HWND parent, const TextBoxDescription& description,
                                      const ControlRect& rect, const wchar_t* firstText,
-                                     int controlId, DWORD extraStyle);
+                                     int controlId, DWORD extraStyle,
+                                     const wchar_t* accessibleName);
 
 HWND boxWindow(const TextBox& box);
+
+// How the box's accessible name reaches screen readers.
+const BoxNaming& boxNaming(const TextBox& box);
 
 // Sets the text and background colours for WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC and returns
 // the brush the parent answers with.

@@ -36,6 +36,8 @@ struct ControlDescription {
     const wchar_t* caption;  // caption of a button, first text of a box
     Command command;  // what a click runs; Command::none for boxes
     const TextBoxDescription* box;  // text boxes only
+    // What screen readers announce for a text box; a button is announced by its caption.
+    const wchar_t* accessibleName;
 };
 
 extern const WindowProperties kMainWindowProperties;

@@ -20,6 +20,11 @@
 namespace kelvane::bench {
 namespace {
 
+using e2e::MemorySample;
+using e2e::peakPagefileGrowth;
+using e2e::peakWorkingSetGrowth;
+using e2e::sampleMemory;
+
 struct Texts {
     std::wstring entry;         // what Add appends: CR LF, address, TAB, name
     std::wstring templateText;  // what Initialize sets

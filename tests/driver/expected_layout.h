@@ -35,6 +35,8 @@ struct ExpectedControl {
     DWORD exStyle;
     const wchar_t* text;  // caption of a button, first text of a box
     int id;
+    // What a screen reader announces for a box; nullptr for a button, announced by its caption.
+    const wchar_t* accessibleName;
 };
 
 inline constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP |
@@ -50,5 +52,9 @@ extern const std::array<ExpectedControl, 11> kExpectedControls;
 
 // The row of one control.
 const ExpectedControl& expectedControl(HWND MainWindowControls::*control);
+
+bool isTextBox(const ExpectedControl& control);
+// The name a screen reader announces for the control: a box's own, a button's caption.
+const wchar_t* expectedAccessibleName(const ExpectedControl& control);
 
 }  // namespace kelvane::e2e

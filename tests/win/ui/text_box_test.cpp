@@ -67,7 +67,7 @@ protected:
         ASSERT_NE(nullptr, gWindow);
         for (int i = 0; i < 3; ++i) {
             gBoxes[i] = makeTextBox(gWindow, *kRows[i].description, kRows[i].rect,
-                                    kRows[i].firstText, kRows[i].id, WS_TABSTOP);
+                                    kRows[i].firstText, kRows[i].id, WS_TABSTOP, nullptr);
             ASSERT_NE(nullptr, gBoxes[i]) << kRows[i].name;
             ShowWindow(boxWindow(*gBoxes[i]), SW_SHOWNA);
         }
@@ -153,9 +153,9 @@ TEST_F(TextBoxTest, RectanglesAndFirstTexts) {
     }
     // Fresh boxes, as each start of the program makes them.
     HWND parent = gWindow;
-    auto address = makeTextBox(parent, kAddressBoxDescription, kRows[kAddress].rect, L"127.0.0.1", 1, 0);
-    auto name = makeTextBox(parent, kNameBoxDescription, kRows[kName].rect, L"www.***.com", 2, 0);
-    auto host = makeTextBox(parent, kHostBoxDescription, kRows[kHost].rect, L"", 3, 0);
+    auto address = makeTextBox(parent, kAddressBoxDescription, kRows[kAddress].rect, L"127.0.0.1", 1, 0, nullptr);
+    auto name = makeTextBox(parent, kNameBoxDescription, kRows[kName].rect, L"www.***.com", 2, 0, nullptr);
+    auto host = makeTextBox(parent, kHostBoxDescription, kRows[kHost].rect, L"", 3, 0, nullptr);
     EXPECT_EQ(MaybeText("127.0.0.1"), readBoxText(*address));
     EXPECT_EQ(MaybeText("www.***.com"), readBoxText(*name));
     EXPECT_EQ(std::nullopt, readBoxText(*host));
@@ -287,7 +287,7 @@ TEST_F(TextBoxTest, ClaimsOnlyPlainEnterInTheMultiLineBox) {
     }
     TextBoxDescription readOnly = kHostBoxDescription;
     readOnly.inputMode = 1;
-    auto readOnlyBox = makeTextBox(gWindow, readOnly, {0, 0, 50, 50}, L"", 9, 0);
+    auto readOnlyBox = makeTextBox(gWindow, readOnly, {0, 0, 50, 50}, L"", 9, 0, nullptr);
     EXPECT_FALSE(claimsKey(*readOnlyBox, VK_RETURN, false, false, false));
 }
 

@@ -1,9 +1,9 @@
-// Memory counters of a process, for the growth that one command causes.
+// Memory counters of a process, for the growth that one command or a run of questions causes.
 #pragma once
 
 #include <windows.h>
 
-namespace kelvane::bench {
+namespace kelvane::e2e {
 
 struct MemorySample {
     double workingSet = 0;      // bytes now
@@ -19,4 +19,4 @@ MemorySample sampleMemory(HANDLE process);
 double peakWorkingSetGrowth(const MemorySample& before, const MemorySample& after);
 double peakPagefileGrowth(const MemorySample& before, const MemorySample& after);
 
-}  // namespace kelvane::bench
+}  // namespace kelvane::e2e

@@ -2,7 +2,7 @@
 
 #include <psapi.h>
 
-namespace kelvane::bench {
+namespace kelvane::e2e {
 
 MemorySample sampleMemory(HANDLE process) {
     PROCESS_MEMORY_COUNTERS counters{};
@@ -29,4 +29,4 @@ double peakPagefileGrowth(const MemorySample& before, const MemorySample& after)
     return growth(before.pagefile, before.peakPagefile, after.peakPagefile);
 }
 
-}  // namespace kelvane::bench
+}  // namespace kelvane::e2e

@@ -1,0 +1,190 @@
+// A box's accessible name, read in this process as a screen reader reads it from another one:
+// through WM_GETOBJECT and the platform's Active Accessibility.
+#include "ui/text_box.h"
+#include "ui/text_box_descriptions.h"
+
+#include <gtest/gtest.h>
+
+#include <ole2.h>
+#include <oleacc.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace kelvane {
+namespace {
+
+constexpr wchar_t kName[] = L"测试 address";
+constexpr ControlRect kRect = {32, 15, 136, 24};
+
+std::string hex(HRESULT result) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(result));
+    return text;
+}
+
+VARIANT self() {
+    VARIANT child;
+    VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = CHILDID_SELF;
+    return child;
+}
+
+std::wstring taken(BSTR text) {
+    std::wstring result = text ? std::wstring(text, SysStringLen(text)) : L"<none>";
+    SysFreeString(text);
+    return result;
+}
+
+ComRef<IAccessible> clientObject(HWND window) {
+    ComRef<IAccessible> object;
+    AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                               object.putVoid());
+    return object;
+}
+
+std::wstring nameOf(IAccessible& object) {
+    BSTR name = nullptr;
+    object.get_accName(self(), &name);
+    return taken(name);
+}
+
+class AccessibleNameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gOle = OleInitialize(nullptr);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KelvaneAccessibleNameTest";
+        RegisterClassW(&wc);
+        gParent = CreateWindowExW(0, wc.lpszClassName, L"accessible name test",
+                                  WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, 20, 20, 300, 200,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    static void TearDownTestSuite() {
+        DestroyWindow(gParent);
+        if (SUCCEEDED(gOle)) OleUninitialize();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(gOle)) << hex(gOle);
+        ASSERT_NE(nullptr, gParent);
+        box_ = makeTextBox(gParent, kAddressBoxDescription, kRect, L"127.0.0.1", 1, WS_TABSTOP,
+                           kName);
+        ASSERT_NE(nullptr, box_);
+        ShowWindow(boxWindow(*box_), SW_SHOWNA);
+    }
+
+    // Whether the box hands out an object of its own, which is how the name reaches readers
+    // where the platform takes no annotation (Wine).
+    bool wrapped() const { return boxNaming(*box_).way == NamingWay::wrapper; }
+
+    static HRESULT gOle;
+    static HWND gParent;
+    std::unique_ptr<TextBox> box_;
+};
+
+HRESULT AccessibleNameTest::gOle = E_FAIL;
+HWND AccessibleNameTest::gParent = nullptr;
+
+TEST_F(AccessibleNameTest, TheBoxHasItsNameAndThePlatformsRoleValueAndPlace) {
+    const BoxNaming& naming = boxNaming(*box_);
+    ASSERT_NE(NamingWay::none, naming.way);
+    if (naming.way == NamingWay::wrapper) {
+        EXPECT_TRUE(FAILED(naming.annotation)) << hex(naming.annotation);
+        std::printf("annotation refused with %s: the box answers WM_GETOBJECT\n",
+                    hex(naming.annotation).c_str());
+    }
+    HWND window = boxWindow(*box_);
+    ComRef<IAccessible> object = clientObject(window);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(std::wstring(kName), nameOf(*object.get()));
+    EXPECT_EQ(S_OK, naming.wrapper) << hex(naming.wrapper);
+
+    VARIANT role;
+    VariantInit(&role);
+    ASSERT_EQ(S_OK, object->get_accRole(self(), &role));
+    EXPECT_EQ(VT_I4, role.vt);
+    EXPECT_EQ(ROLE_SYSTEM_TEXT, role.lVal);
+    BSTR value = nullptr;
+    ASSERT_EQ(S_OK, object->get_accValue(self(), &value));
+    EXPECT_EQ(L"127.0.0.1", taken(value));
+
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    LONG left = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(S_OK, object->accLocation(&left, &top, &width, &height, self()));
+    EXPECT_EQ(client.left, left);
+    EXPECT_EQ(client.top, top);
+    EXPECT_EQ(client.right - client.left, width);
+    EXPECT_EQ(client.bottom - client.top, height);
+
+    HWND found = nullptr;
+    EXPECT_EQ(S_OK, WindowFromAccessibleObject(object.get(), &found));
+    EXPECT_EQ(window, found);
+}
+
+TEST_F(AccessibleNameTest, ABoxWithoutANameIsLeftToThePlatform) {
+    std::unique_ptr<TextBox> unnamed =
+        makeTextBox(gParent, kNameBoxDescription, {178, 15, 152, 24}, L"x", 2, 0, nullptr);
+    ASSERT_NE(nullptr, unnamed);
+    EXPECT_EQ(NamingWay::none, boxNaming(*unnamed).way);
+    ComRef<IAccessible> object = clientObject(boxWindow(*unnamed));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(L"<none>", nameOf(*object.get()));
+}
+
+// The object id arrives in the low 32 bits of lParam; on 64-bit Windows a negative id may come
+// sign-extended or not.
+TEST_F(AccessibleNameTest, OneObjectPerBoxForItsClientAreaAloneHoweverTheIdArrives) {
+    if (!wrapped()) GTEST_SKIP() << "the platform took the name by annotation";
+    HWND window = boxWindow(*box_);
+    const LPARAM idForms[] = {
+        static_cast<LPARAM>(static_cast<LONG>(OBJID_CLIENT)),
+        static_cast<LPARAM>(static_cast<DWORD>(OBJID_CLIENT)),
+    };
+    ComRef<IUnknown> first;
+    for (LPARAM id : idForms) {
+        const LRESULT handed = SendMessageW(window, WM_GETOBJECT, 0, id);
+        ASSERT_GT(handed, 0) << "lParam " << std::hex << static_cast<unsigned long long>(id);
+        ComRef<IAccessible> object;
+        ASSERT_EQ(S_OK, ObjectFromLresult(handed, IID_IAccessible, 0, object.putVoid()));
+        EXPECT_EQ(std::wstring(kName), nameOf(*object.get()));
+        ComRef<IUnknown> identity;
+        ASSERT_EQ(S_OK, object->QueryInterface(IID_IUnknown, identity.putVoid()));
+        if (!first) {
+            first = std::move(identity);
+        } else {
+            EXPECT_EQ(first.get(), identity.get()) << "a second object for the same box";
+        }
+    }
+    for (LONG other : {static_cast<LONG>(OBJID_WINDOW), static_cast<LONG>(OBJID_VSCROLL),
+                       static_cast<LONG>(OBJID_CARET)}) {
+        EXPECT_EQ(0, SendMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(other)))
+            << "object id " << other;
+    }
+}
+
+TEST_F(AccessibleNameTest, TheObjectOfABoxThatIsGoneAnswersNoMore) {
+    if (!wrapped()) GTEST_SKIP() << "the platform took the name by annotation";
+    ComRef<IAccessible> object = clientObject(boxWindow(*box_));
+    ASSERT_TRUE(object);
+    ASSERT_EQ(std::wstring(kName), nameOf(*object.get()));
+    box_.reset();
+
+    BSTR name = nullptr;
+    EXPECT_EQ(CO_E_OBJNOTCONNECTED, object->get_accName(self(), &name));
+    EXPECT_EQ(nullptr, name);
+    VARIANT role;
+    VariantInit(&role);
+    EXPECT_EQ(CO_E_OBJNOTCONNECTED, object->get_accRole(self(), &role));
+    HWND window = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(CO_E_OBJNOTCONNECTED, WindowFromAccessibleObject(object.get(), &window));
+}
+
+}  // namespace
+}  // namespace kelvane
