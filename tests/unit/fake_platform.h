@@ -26,7 +26,7 @@ enum class Step {
     open,
     size,
     read,
-    shortRead,    // the read succeeds with one byte fewer than asked
+    shortRead,    // every read succeeds with one byte fewer than asked (none of one byte)
     createTemp,
     write,
     shortWrite,   // the write succeeds with one byte fewer than asked
@@ -46,6 +46,13 @@ struct File {
     Hold heldElsewhere = Hold::none;
     // The hold ends after this many calls have run into it; 0: it lasts.
     int holdEndsAfterTries = 0;
+    // Opening it is denied, for reading and writing alike.
+    bool denied = false;
+    // Another process has locked a range of it: this many reads run into the lock, then it is
+    // lifted.
+    int lockedReads = 0;
+    // The size the platform reports instead of the bytes' (a file too large to hold here).
+    std::optional<std::int64_t> reportedSize;
 };
 
 struct Handle {
@@ -69,6 +76,7 @@ struct FakePlatform {
     void addFolder(const Path& folder) { folders.insert(folder); }
     // The file's folder is added with it.
     void addFile(const Path& path, const ByteString& bytes, bool readOnly = false);
+
     // Another process holds the file; after `tries` calls have run into the hold it lets go
     // (0: never).
     void holdElsewhere(const Path& path, Hold hold, int tries = 0);
@@ -81,7 +89,8 @@ struct FakePlatform {
     std::size_t nextHandle = 1;
     std::set<Step> failing;
 
-    FileError lastError = FileError::none;
+    // Reads that give one byte fewer than asked before the reads give all.
+    int readsCutShort = 0;
     // Every wait the store asked for, in milliseconds, in order.
     std::vector<std::uint32_t> waits;
     int resolverFlushes = 0;
