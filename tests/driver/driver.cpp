@@ -723,6 +723,52 @@ bool writeFileBytes(const std::wstring& path, std::string_view bytes) {
     return CloseHandle(file) && ok;
 }
 
+std::vector<std::wstring> filesStartingWith(const std::wstring& folder, std::wstring_view prefix) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((folder + L"\\" + std::wstring(prefix) + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.emplace_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+}
+
+FileHold::FileHold(const std::wstring& path, DWORD access, DWORD share, DWORD releaseAfterMs)
+    : releaseAfterMs_(releaseAfterMs) {
+    file_ = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    began_ = true;
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = stop_ ? CreateThread(nullptr, 0, releaseLater, this, 0, nullptr) : nullptr;
+    if (!thread_) release();
+}
+
+FileHold::~FileHold() {
+    release();
+    if (stop_) CloseHandle(stop_);
+}
+
+DWORD WINAPI FileHold::releaseLater(void* hold) {
+    auto* self = static_cast<FileHold*>(hold);
+    // The hold's length is what the test asks for, not a wait for something to happen.
+    WaitForSingleObject(self->stop_, self->releaseAfterMs_);
+    CloseHandle(std::exchange(self->file_, INVALID_HANDLE_VALUE));
+    return 0;
+}
+
+void FileHold::release() {
+    if (thread_) {
+        SetEvent(stop_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
+}
+
 KeptHostsFile::KeptHostsFile() : path_(hostsFilePath()), original_(fileBytes(path_)) {}
 
 KeptHostsFile::~KeptHostsFile() {

@@ -220,6 +220,33 @@ std::wstring hostsFilePath();
 std::optional<std::string> fileBytes(const std::wstring& path);
 bool writeFileBytes(const std::wstring& path, std::string_view bytes);
 
+// The names of the files in a folder that start with prefix, in the order the platform lists them.
+std::vector<std::wstring> filesStartingWith(const std::wstring& folder, std::wstring_view prefix);
+
+// This process holds a file open with the given access and sharing, as another program would
+// (it is another process to the program under test), from the moment this is made until
+// releaseAfterMs have passed (INFINITE: until release() or the end of this).
+class FileHold {
+public:
+    FileHold(const std::wstring& path, DWORD access, DWORD share, DWORD releaseAfterMs = INFINITE);
+    ~FileHold();
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+    // The file was opened: the hold began.
+    bool began() const { return began_; }
+    // Lets go now, if it still holds; returns when the file is closed.
+    void release();
+
+private:
+    static DWORD WINAPI releaseLater(void* hold);
+
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE stop_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD releaseAfterMs_;
+    bool began_ = false;
+};
+
 // The prefix's hosts file as a test found it: its bytes, or its absence, come back when this
 // ends, whatever the test did to the file or to its attributes.
 class KeptHostsFile {

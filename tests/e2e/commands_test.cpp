@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ constexpr wchar_t kNotSaved[] = L"Host 保存失败";
 constexpr wchar_t kZeroByteWarning[] =
     L"Host 文件中含有空字节，只读取了它之前的内容。保存将丢弃其后的部分。";
 constexpr wchar_t kFirstEntry[] = L"\r\n127.0.0.1\twww.***.com";
+// Read's warning for a hosts file that another program holds beyond the waits, with the code
+// of a sharing violation.
+constexpr wchar_t kHeldWarning[] =
+    L"Host 文件正被另一个程序占用（可能是杀毒软件、防火墙或备份工具），等待片刻后仍无法读取。\n\n"
+    L"编辑框中现在显示的不是 Host 文件的内容。此时保存，会用编辑框中的内容替换整个 Host 文件。\n\n"
+    L"系统错误代码：32";
 
 // Printable form of bytes for failure messages.
 std::string shown(const std::optional<std::string>& bytes) {
@@ -144,6 +151,72 @@ TEST_F(CommandTest, ReadOfAFileThatStartsWithAZeroByteLeavesTheBoxEmptyAndWarns)
     EXPECT_EQ(std::wstring(kZeroByteWarning), readMessageBox(box).text);
     EXPECT_EQ(L"", boxText(c_.hostBox));
     answerDialog(box, IDOK);
+}
+
+// ---- Read while another program holds the hosts file
+
+struct HoldCase {
+    const char* what;
+    DWORD access;
+    DWORD share;
+    DWORD holdMs;
+};
+
+class ReadHeldTest : public CommandTest, public ::testing::WithParamInterface<HoldCase> {};
+
+// A scanner, a backup tool or a firewall holding the file at the moment of the click is waited
+// out, and the box shows the whole file.
+TEST_P(ReadHeldTest, ShowsTheWholeFileOnceTheHoldEnds) {
+    const HoldCase& hc = GetParam();
+    const std::string file = "127.0.0.1\tlocalhost\r\n0.0.0.0 held.example\r\n";
+    putHostsFile(file);
+    ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
+    FileHold hold(hostsPath_, hc.access, hc.share, hc.holdMs);
+    ASSERT_TRUE(hold.began()) << hc.what;
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(clickAndFinish(c_.read)) << hc.what << ": Read did not return (a message box?)";
+    const ULONGLONG took = GetTickCount64() - start;
+    std::printf("Read under a hold of %s: returned after %lu ms\n", hc.what, static_cast<unsigned long>(took));
+    EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << hc.what;
+    EXPECT_EQ(shown(file), shown(boxBytes(c_.hostBox))) << hc.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, ReadHeldTest,
+    ::testing::Values(HoldCase{"no sharing, 150 ms", GENERIC_READ | GENERIC_WRITE, 0, 150},
+                      HoldCase{"no sharing, 400 ms", GENERIC_READ | GENERIC_WRITE, 0, 400},
+                      HoldCase{"a writer sharing reading and writing, 400 ms", GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, 400}),
+    [](const auto& info) {
+        return std::string(info.index == 0 ? "NoSharing150ms"
+                           : info.index == 1 ? "NoSharing400ms"
+                                             : "SharingWriter400ms");
+    });
+
+// Held for good: an empty box could pass for an empty hosts file, and a Save would then replace
+// the file with nothing. Read says so instead, within the waits.
+TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
+    const std::string file = "127.0.0.1\tlocalhost\r\n0.0.0.0 blocked.example\r\n";
+    putHostsFile(file);
+    ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
+    FileHold hold(hostsPath_, GENERIC_READ | GENERIC_WRITE, 0);
+    ASSERT_TRUE(hold.began());
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(click(c_.read));
+    HWND box = waitForDialog(window_, 20000);
+    const ULONGLONG took = GetTickCount64() - start;
+    ASSERT_NE(nullptr, box) << "no warning after reading a file held for good";
+    std::printf("Read of a file held for good: the warning came after %lu ms\n", static_cast<unsigned long>(took));
+    EXPECT_LT(took, 3000u) << "expected the warning within 3 s, got it after " << took << " ms";
+    const MessageBoxContent content = readMessageBox(box);
+    EXPECT_EQ(std::wstring(kCaption), content.caption);
+    EXPECT_EQ(narrow(kHeldWarning), narrow(content.text));
+    EXPECT_EQ(IDI_WARNING, messageBoxIcon(box));
+    EXPECT_FALSE(IsWindowEnabled(window_)) << "the warning must be modal";
+    EXPECT_EQ(L"", boxText(c_.hostBox)) << "the box must not look like the file";
+    ASSERT_TRUE(answerDialog(box, IDOK));
+    hold.release();
+    EXPECT_EQ(shown(file), shown(fileBytes(hostsPath_)));
 }
 
 // ---- Save
