@@ -300,6 +300,17 @@ FileStatus holdsExactly(const Path& path, std::initializer_list<std::string_view
     return failedAs(FileError::readFailed, file.close());
 }
 
+// A file with other names keeps them only if its own bytes change: written over from the
+// start through the handle we hold alone, ended after the last piece, flushed.
+FileStatus rewriteInPlace(OpenFile& held, std::initializer_list<std::string_view> data) {
+    const PlatformCalls& calls = platformCalls();
+    FileStatus status = writePieces(held.get(), data);
+    if (status.ok()) status = calls.truncateFile(held.get());
+    if (status.ok()) status = calls.flushFile(held.get());
+    const FileStatus closed = held.close();
+    return failedAs(FileError::writeFailed, status.ok() ? closed : status);
+}
+
 // The new bytes go into a temporary file in the folder of `target`, which takes the old file's
 // attributes and security and then its place, in one rename. The old file, when there is one,
 // stays held until that rename.
@@ -371,16 +382,32 @@ FileStatus writeFileBytes(const Path& path, std::initializer_list<std::string_vi
     if (attributes && attributes->readOnly) return {FileError::readOnly, 0};
 
     // Hold the existing file with no sharing while the new bytes are made, so that nobody
-    // changes it underneath us.
+    // changes it underneath us, and learn from the handle what file the path names in the end.
     OpenFile held;
+    Path target = path;
+    bool inPlace = false;
     if (attributes) {
         status = openRidingOutHolds(path, FileOpen::writeExclusive, held, retries);
         if (!status.ok()) return status;
+        OpenFileInfo info;
+        status = calls.openFileInfo(held.get(), info);
+        if (!status.ok()) return status;
+        // Behind a link the file's own attributes count, not the link's.
+        if (info.attributes.readOnly) return {FileError::readOnly, 0};
+        attributes = info.attributes;
+        inPlace = info.names > 1;
+        // A path whose final form cannot be had is taken as it is: at worst a link is
+        // replaced by the file, never a byte lost.
+        Path finalPath;
+        if (!inPlace && calls.finalPath(held.get(), finalPath).ok() && !finalPath.empty()) {
+            target = finalPath;
+        }
     }
-    status = replaceByRename(held, path, attributes, data, retries);
+    status = inPlace ? rewriteInPlace(held, data) : replaceByRename(held, target, attributes, data, retries);
     if (!status.ok()) return status;
 
-    // A security product or a filter driver may have blocked or changed the write.
+    // A security product or a filter driver may have blocked or changed the write; the
+    // read-back goes through the path, as every reader of the file does.
     return holdsExactly(path, data, retries);
 }
 

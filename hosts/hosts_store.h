@@ -78,10 +78,16 @@ inline constexpr int kHoldRetries = 9;
 inline constexpr std::uint32_t kHoldWaitStepMs = 25;
 inline constexpr std::uint32_t kHoldWaitLimitMs = 2000;
 
-// The file's content becomes the data pieces, one after another: the new bytes are written
-// beside it, given its attributes and security, and take its place in one rename; then the file
-// is read back. ok when it holds exactly the data. A failure before the rename leaves the file
-// exactly as it was, and no temporary file stays behind.
+// The file's content becomes the data pieces, one after another; then the file is read back
+// through the path. ok when it holds exactly the data.
+//
+// The path may be a symbolic link: the file it finally names is the one replaced, and the link
+// stays. That file's new bytes are written beside it, given its attributes and security, and
+// take its place in one rename, so that at every instant it is the whole old or the whole new
+// file. A failure before the rename leaves it exactly as it was, and no temporary file stays
+// behind. A file with more than one name (hard links) would be split from its other names by a
+// rename: it is rewritten in place instead, held by us alone, so that every name shows the new
+// bytes; that write is not atomic, and a failure in it leaves the file cut or mixed.
 FileStatus writeFileBytes(const Path& path, std::initializer_list<std::string_view> data) noexcept;
 
 // writeFileBytes of the hosts file, and after a success the resolver forgets its cached names,

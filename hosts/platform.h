@@ -28,6 +28,12 @@ struct FileAttributes {
     bool notContentIndexed = false;
 };
 
+// What an open file is, whatever name it was opened by.
+struct OpenFileInfo {
+    FileAttributes attributes;
+    std::uint32_t names = 1;  // its hard links: the names in the file system that it has
+};
+
 // Which parts of a security descriptor to put on a file.
 enum SecurityParts : unsigned {
     securityOwner = 1,
@@ -67,10 +73,16 @@ struct PlatformCalls {
     // A new, empty file for writing, shared with nobody; fails when the name is taken.
     FileStatus (*createNewFile)(const Path& path, FileHandle& file);
     FileStatus (*fileSize)(FileHandle file, std::int64_t& size);
+    FileStatus (*openFileInfo)(FileHandle file, OpenFileInfo& info);
+    // The full path of the file itself, after every symbolic link and junction on the way to
+    // it; a form of path that the other calls take.
+    FileStatus (*finalPath)(FileHandle file, Path& path);
     // Reads from the file's position on; done may be less than size, 0 at the end.
     FileStatus (*readFile)(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done);
     FileStatus (*writeFile)(FileHandle file, const void* data, std::uint32_t size,
                             std::uint32_t& done);
+    // Ends the file at its position: what lay beyond is gone.
+    FileStatus (*truncateFile)(FileHandle file);
     FileStatus (*flushFile)(FileHandle file);
     // The handle is gone afterwards whatever the outcome.
     FileStatus (*closeFile)(FileHandle file);

@@ -214,6 +214,34 @@ FileStatus fileSize(FileHandle file, std::int64_t& size) {
     return {};
 }
 
+FileStatus openFileInfo(FileHandle file, OpenFileInfo& info) {
+    BY_HANDLE_FILE_INFORMATION found;
+    if (!GetFileInformationByHandle(toHandle(file), &found)) return failure(GetLastError());
+    info.attributes = attributesFrom(found.dwFileAttributes);
+    info.names = found.nNumberOfLinks;
+    return {};
+}
+
+// With the drive letter (VOLUME_NAME_DOS), in the \\?\ form, which the W calls take at any
+// length. Under Wine a Unix symbolic link is followed to the file it names.
+FileStatus finalPath(FileHandle file, Path& path) {
+    // The call answers a too-small buffer with the size it needs, terminator included.
+    DWORD size = MAX_PATH;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        Path found(size, L'\0');
+        const DWORD length = GetFinalPathNameByHandleW(toHandle(file), &found[0], size,
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return failure(GetLastError());
+        if (length < size) {
+            found.resize(length);
+            path = found;
+            return {};
+        }
+        size = length;
+    }
+    return failure(ERROR_INSUFFICIENT_BUFFER);
+}
+
 FileStatus readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
     DWORD read = 0;
     const FileStatus status = outcome(ReadFile(toHandle(file), buffer, size, &read, nullptr));
@@ -226,6 +254,10 @@ FileStatus writeFile(FileHandle file, const void* data, std::uint32_t size, std:
     const FileStatus status = outcome(WriteFile(toHandle(file), data, size, &written, nullptr));
     done = written;
     return status;
+}
+
+FileStatus truncateFile(FileHandle file) {
+    return outcome(SetEndOfFile(toHandle(file)));
 }
 
 FileStatus flushFile(FileHandle file) {
@@ -305,8 +337,11 @@ PlatformCalls makeWin32Calls() {
     calls.openFile = openFile;
     calls.createNewFile = createNewFile;
     calls.fileSize = fileSize;
+    calls.openFileInfo = openFileInfo;
+    calls.finalPath = finalPath;
     calls.readFile = readFile;
     calls.writeFile = writeFile;
+    calls.truncateFile = truncateFile;
     calls.flushFile = flushFile;
     calls.closeFile = closeFile;
     calls.renameFile = renameFile;

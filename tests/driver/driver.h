@@ -247,6 +247,18 @@ private:
     bool began_ = false;
 };
 
+// Whether this process runs under Wine.
+bool underWine();
+// Both paths lead to one and the same file (its volume and file index), through any links.
+bool sameFile(const std::wstring& a, const std::wstring& b);
+// The link count of the file at `path` (its hard links); 0 when it cannot be opened.
+DWORD namesOf(const std::wstring& path);
+// Under Wine only: makes `link` a Unix symbolic link to `target` (both Windows paths) with the
+// Linux ln, replacing whatever was at `link`, and waits until the platform follows it. Windows
+// itself makes such links only with a privilege (mklink), and Wine 8's CreateSymbolicLinkW
+// makes nothing: false there, and when the link did not come.
+bool makeUnixSymlink(const std::wstring& link, const std::wstring& target);
+
 // The prefix's hosts file as a test found it: its bytes, or its absence, come back when this
 // ends, whatever the test did to the file or to its attributes.
 class KeptHostsFile {

@@ -311,6 +311,86 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"bytes invalid in the code page",
                   "a\x80\x81\x8D\x8F\x90\x9D\xA0\xFE\xFF x\r\n\x81\r\n\xFF\x30 \x81"}));
 
+// ---- A hosts file that is a link
+
+constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
+
+std::wstring folderOf(const std::wstring& path) {
+    return path.substr(0, path.rfind(L'\\'));
+}
+
+// The hosts path a symbolic link to a file in another folder (a synced or managed one), as
+// `mklink` makes it on Windows. The test makes it from the Linux side, which Wine shows as the
+// file it names.
+class LinkedHostsTest : public CommandTest {
+protected:
+    void SetUp() override {
+        if (!underWine()) {
+            GTEST_SKIP() << "Windows makes symbolic links only with a privilege (mklink); the link "
+                            "is made from the Linux side under Wine";
+        }
+        CommandTest::SetUp();
+        if (HasFatalFailure()) return;
+        realFolder_ = folder_.file(L"synced");
+        realFile_ = realFolder_ + L"\\hosts";
+        ASSERT_TRUE(CreateDirectoryW(realFolder_.c_str(), nullptr));
+        ASSERT_TRUE(writeFileBytes(realFile_, kLinkedOld));
+        linked_ = makeUnixSymlink(hostsPath_, realFile_);
+        ASSERT_TRUE(linked_) << "the hosts path did not become a link";
+    }
+
+    void TearDown() override {
+        // The link itself goes (a delete does not follow it); the kept hosts file comes back.
+        if (linked_) DeleteFileW(hostsPath_.c_str());
+        CommandTest::TearDown();
+    }
+
+    const std::string kLinkedOld = "# kept elsewhere\r\n127.0.0.1\tlocalhost\r\n";
+    std::wstring realFolder_;
+    std::wstring realFile_;
+    bool linked_ = false;
+};
+
+TEST_F(LinkedHostsTest, ReadShowsTheLinkedFile) {
+    ASSERT_TRUE(clickAndFinish(c_.read));
+    EXPECT_TRUE(dialogsOwnedBy(window_).empty());
+    EXPECT_EQ(shown(kLinkedOld), shown(boxBytes(c_.hostBox)));
+}
+
+TEST_F(LinkedHostsTest, SaveReplacesTheLinkedFileAndKeepsTheLink) {
+    const std::wstring text = L"# edited through the link\r\n0.0.0.0 ads.example";
+    ASSERT_TRUE(setEditText(c_.hostBox, text));
+    HWND box = clickForMessage(c_.save);
+    ASSERT_NE(nullptr, box) << "no message after Save";
+    EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+    answerDialog(box, IDOK);
+    EXPECT_TRUE(sameFile(hostsPath_, realFile_)) << "the hosts path is no longer a link to the file";
+    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(realFile_)));
+    EXPECT_TRUE(filesStartingWith(realFolder_, kSaveTempPrefix).empty());
+    EXPECT_TRUE(filesStartingWith(folderOf(hostsPath_), kSaveTempPrefix).empty());
+}
+
+// A hosts file with a second name (a hard link): a rename would give the hosts path a new file
+// and leave the other name with the old bytes. Save writes the file over instead.
+TEST_F(CommandTest, SaveOfAHostsFileWithTwoNamesChangesBoth) {
+    putHostsFile("127.0.0.1 old\r\n# a longer old file than the new one\r\n");
+    const std::wstring secondName = folder_.file(L"hosts-second-name");
+    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), hostsPath_.c_str(), nullptr))
+        << "error " << GetLastError();
+    ASSERT_EQ(2u, namesOf(hostsPath_));
+    const std::wstring text = L"0.0.0.0 both.example";
+    ASSERT_TRUE(setEditText(c_.hostBox, text));
+    HWND box = clickForMessage(c_.save);
+    ASSERT_NE(nullptr, box) << "no message after Save";
+    EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+    answerDialog(box, IDOK);
+    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(hostsPath_)));
+    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(secondName)));
+    EXPECT_EQ(2u, namesOf(hostsPath_)) << "the hosts file lost its second name";
+    EXPECT_TRUE(sameFile(hostsPath_, secondName));
+    EXPECT_TRUE(filesStartingWith(folderOf(hostsPath_), kSaveTempPrefix).empty());
+}
+
 // ---- Initialize, Clear
 
 TEST_F(CommandTest, InitializeThenSaveWritesTheTemplate) {

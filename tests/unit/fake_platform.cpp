@@ -24,20 +24,59 @@ Handle* handleOf(FileHandle file) {
     return found == fake->handles.end() ? nullptr : &found->second;
 }
 
-bool isOpen(const Path& path) {
-    return std::any_of(fake->handles.begin(), fake->handles.end(),
-                       [&](const auto& handle) { return handle.second.path == path; });
+// The name after every symbolic link on the way.
+Path followSymlinks(const FakePlatform& platform, Path name) {
+    for (int hops = 0; hops < 8; ++hops) {
+        const auto link = platform.symlinks.find(name);
+        if (link == platform.symlinks.end()) break;
+        name = link->second;
+    }
+    return name;
 }
 
-bool openForWriting(const Path& path) {
+// The entry in `files` that a name reaches, through symbolic links and further hard names.
+Path entryOf(const FakePlatform& platform, const Path& name) {
+    const Path followed = followSymlinks(platform, name);
+    const auto hard = platform.hardLinks.find(followed);
+    return hard == platform.hardLinks.end() ? followed : hard->second;
+}
+
+Path entryOf(const Path& name) {
+    return entryOf(*fake, name);
+}
+
+bool nameTaken(const Path& name) {
+    return fake->files.count(name) || fake->symlinks.count(name) || fake->hardLinks.count(name);
+}
+
+// Another name of the entry takes the file over, so that the entry's own name can go.
+void detachEntry(const Path& entry) {
+    Path heir;
+    for (auto& [name, target] : fake->hardLinks) {
+        if (target != entry) continue;
+        if (heir.empty()) {
+            heir = name;
+            fake->files[heir] = fake->files[entry];
+        }
+        target = heir;
+    }
+    if (!heir.empty()) fake->hardLinks.erase(heir);
+}
+
+bool isOpen(const Path& entry) {
+    return std::any_of(fake->handles.begin(), fake->handles.end(),
+                       [&](const auto& handle) { return handle.second.path == entry; });
+}
+
+bool openForWriting(const Path& entry) {
     return std::any_of(fake->handles.begin(), fake->handles.end(), [&](const auto& handle) {
-        return handle.second.path == path && handle.second.writing;
+        return handle.second.path == entry && handle.second.writing;
     });
 }
 
-FileHandle newHandle(const Path& path, bool writing) {
+FileHandle newHandle(const Path& entry, const Path& opened, bool writing) {
     const std::size_t id = fake->nextHandle++;
-    fake->handles[id] = Handle{path, writing, 0};
+    fake->handles[id] = Handle{entry, opened, writing, 0};
     return toFileHandle(id);
 }
 
@@ -92,13 +131,13 @@ PlatformCalls makeFakeCalls() {
             attributes.directory = true;
             return FileStatus{};
         }
-        const auto found = fake->files.find(path);
+        const auto found = fake->files.find(entryOf(path));
         if (found == fake->files.end()) return failWith(FileError::notFound);
         attributes = found->second.attributes;
         return FileStatus{};
     };
     calls.setFileAttributes = [](const Path& path, const FileAttributes& attributes) {
-        const auto found = fake->files.find(path);
+        const auto found = fake->files.find(entryOf(path));
         if (fake->fails(Step::setAttributes) || found == fake->files.end()) {
             return failWith(FileError::other);
         }
@@ -107,7 +146,7 @@ PlatformCalls makeFakeCalls() {
     };
     calls.fileSecurity = [](const Path& path, ByteString& descriptor) {
         if (fake->securityUnsupported) return failWith(FileError::notSupported);
-        const auto found = fake->files.find(path);
+        const auto found = fake->files.find(entryOf(path));
         if (fake->fails(Step::security) || found == fake->files.end()) {
             return failWith(FileError::other);
         }
@@ -115,7 +154,7 @@ PlatformCalls makeFakeCalls() {
         return FileStatus{};
     };
     calls.setFileSecurity = [](const Path& path, const ByteString& descriptor, unsigned parts) {
-        const auto found = fake->files.find(path);
+        const auto found = fake->files.find(entryOf(path));
         if (fake->fails(Step::setSecurity) || found == fake->files.end()) {
             return failWith(FileError::other);
         }
@@ -148,26 +187,27 @@ PlatformCalls makeFakeCalls() {
     calls.openFile = [](const Path& path, FileOpen mode, FileHandle& file) {
         file = nullptr;
         if (fake->fails(Step::open)) return failWith(FileError::other);
-        const auto found = fake->files.find(path);
+        const Path entry = entryOf(path);
+        const auto found = fake->files.find(entry);
         if (found == fake->files.end()) return failWith(FileError::notFound);
         if (found->second.denied) return failWith(FileError::accessDenied);
         const bool reading = mode == FileOpen::readSharingRead;
-        if (blockedByHold(found->second, reading) || (reading ? openForWriting(path) : isOpen(path))) {
+        if (blockedByHold(found->second, reading) || (reading ? openForWriting(entry) : isOpen(entry))) {
             return failWith(FileError::held);
         }
-        file = newHandle(path, !reading);
+        file = newHandle(entry, followSymlinks(*fake, path), !reading);
         return FileStatus{};
     };
     calls.createNewFile = [](const Path& path, FileHandle& file) {
         file = nullptr;
         if (fake->fails(Step::createTemp)) return failWith(FileError::other);
         if (!fake->folders.count(folderOf(path))) return failWith(FileError::notFound);
-        if (fake->files.count(path)) return failWith(FileError::alreadyExists);
+        if (nameTaken(path)) return failWith(FileError::alreadyExists);
         File created;
         created.attributes.archive = true;
         created.security = "owner:Administrators;dacl:inherited";
         fake->files[path] = created;
-        file = newHandle(path, true);
+        file = newHandle(path, path, true);
         return FileStatus{};
     };
     calls.fileSize = [](FileHandle file, std::int64_t& size) {
@@ -175,6 +215,19 @@ PlatformCalls makeFakeCalls() {
         if (fake->fails(Step::size) || !handle) return failWith(FileError::other);
         const File& found = fake->files[handle->path];
         size = found.reportedSize.value_or(static_cast<std::int64_t>(found.bytes.size()));
+        return FileStatus{};
+    };
+    calls.openFileInfo = [](FileHandle file, OpenFileInfo& info) {
+        const Handle* handle = handleOf(file);
+        if (fake->fails(Step::info) || !handle) return failWith(FileError::other);
+        info.attributes = fake->files[handle->path].attributes;
+        info.names = static_cast<std::uint32_t>(fake->namesOf(handle->path));
+        return FileStatus{};
+    };
+    calls.finalPath = [](FileHandle file, Path& path) {
+        const Handle* handle = handleOf(file);
+        if (fake->fails(Step::finalPath) || !handle) return failWith(FileError::other);
+        path = handle->opened;
         return FileStatus{};
     };
     calls.readFile = [](FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
@@ -211,6 +264,12 @@ PlatformCalls makeFakeCalls() {
         done = static_cast<std::uint32_t>(count);
         return FileStatus{};
     };
+    calls.truncateFile = [](FileHandle file) {
+        const Handle* handle = handleOf(file);
+        if (fake->fails(Step::truncate) || !handle || !handle->writing) return failWith(FileError::other);
+        fake->files[handle->path].bytes.resize(handle->position);
+        return FileStatus{};
+    };
     calls.flushFile = [](FileHandle file) {
         const Handle* handle = handleOf(file);
         if (fake->fails(Step::flush) || !handle || !handle->writing) return failWith(FileError::other);
@@ -221,39 +280,48 @@ PlatformCalls makeFakeCalls() {
         if (!known || fake->fails(Step::close)) return failWith(FileError::other);
         return FileStatus{};
     };
-    // One step: the target names the old file until the new one takes its place.
+    // One step: the target names the old file until the new one takes its place. A rename
+    // acts on the name: onto a link it replaces the link, onto one name of several it takes
+    // that name from the others.
     calls.renameFile = [](const Path& from, const Path& to, bool replace) {
         if (fake->fails(Step::rename)) return failWith(FileError::other);
         const auto source = fake->files.find(from);
         if (source == fake->files.end()) return failWith(FileError::notFound);
         if (!fake->folders.count(folderOf(to))) return failWith(FileError::notFound);
-        const auto target = fake->files.find(to);
-        if (target != fake->files.end()) {
+        if (nameTaken(to)) {
             if (!replace) return failWith(FileError::alreadyExists);
-            if (target->second.attributes.readOnly) return failWith(FileError::accessDenied);
-            if (fake->renameRefusals > 0) {
-                --fake->renameRefusals;
-                return failWith(FileError::accessDenied);
-            }
-            if (blockedByHold(target->second, false) || isOpen(to)) {
-                return failWith(FileError::accessDenied);
+            const auto target = fake->files.find(to);
+            if (target != fake->files.end()) {
+                if (target->second.attributes.readOnly) return failWith(FileError::accessDenied);
+                if (fake->renameRefusals > 0) {
+                    --fake->renameRefusals;
+                    return failWith(FileError::accessDenied);
+                }
+                if (blockedByHold(target->second, false) || isOpen(to)) {
+                    return failWith(FileError::accessDenied);
+                }
             }
         }
         if (isOpen(from)) return failWith(FileError::held);
         File moved = source->second;
         fake->files.erase(source);
         if (fake->bytesAfterRename) moved.bytes = *fake->bytesAfterRename;
+        fake->symlinks.erase(to);
+        fake->hardLinks.erase(to);
+        detachEntry(to);
         fake->files[to] = moved;
         return FileStatus{};
     };
     calls.deleteFile = [](const Path& path) {
         if (fake->fails(Step::remove)) return failWith(FileError::other);
+        if (fake->symlinks.erase(path) || fake->hardLinks.erase(path)) return FileStatus{};
         const auto found = fake->files.find(path);
         if (found == fake->files.end()) return failWith(FileError::notFound);
         if (isOpen(path) || blockedByHold(found->second, false)) {
             return failWith(FileError::held);
         }
-        fake->files.erase(found);
+        detachEntry(path);
+        fake->files.erase(path);
         return FileStatus{};
     };
     calls.sleep = [](std::uint32_t milliseconds) { fake->waits.push_back(milliseconds); };
@@ -327,6 +395,29 @@ void FakePlatform::addFile(const Path& path, const ByteString& bytes, bool readO
     file.attributes.readOnly = readOnly;
     file.attributes.archive = true;
     files[path] = file;
+}
+
+void FakePlatform::addSymlink(const Path& link, const Path& target) {
+    folders.insert(folderOf(link));
+    symlinks[link] = target;
+}
+
+void FakePlatform::addHardLink(const Path& path, const Path& otherName) {
+    folders.insert(folderOf(otherName));
+    hardLinks[otherName] = entryOf(*this, path);
+}
+
+std::optional<ByteString> FakePlatform::bytesAt(const Path& name) const {
+    const auto found = files.find(entryOf(*this, name));
+    if (found == files.end()) return std::nullopt;
+    return found->second.bytes;
+}
+
+int FakePlatform::namesOf(const Path& name) const {
+    const Path entry = entryOf(*this, name);
+    if (!files.count(entry)) return 0;
+    return 1 + static_cast<int>(std::count_if(hardLinks.begin(), hardLinks.end(),
+                                               [&](const auto& link) { return link.second == entry; }));
 }
 
 void FakePlatform::holdElsewhere(const Path& path, Hold hold, int tries) {

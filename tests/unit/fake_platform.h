@@ -1,6 +1,6 @@
-// An in-memory platform for the store: folders, files, handles with Windows' sharing rules,
-// another process that holds files open, any single step made to fail, and a log of every
-// window and shell call. While it lives it is the table the store calls.
+// An in-memory platform for the store: folders, files, symbolic and hard links, handles with
+// Windows' sharing rules, another process that holds files open, any single step made to fail,
+// and a log of every window and shell call. While it lives it is the table the store calls.
 #pragma once
 
 #include "hosts/platform.h"
@@ -25,11 +25,14 @@ enum class Step {
     list,
     open,
     size,
+    info,         // what the open file is: attributes and names
+    finalPath,
     read,
     shortRead,    // every read succeeds with one byte fewer than asked (none of one byte)
     createTemp,
     write,
     shortWrite,   // the write succeeds with one byte fewer than asked
+    truncate,
     flush,
     close,        // the handle is gone all the same, as with CloseHandle
     rename,
@@ -56,7 +59,8 @@ struct File {
 };
 
 struct Handle {
-    Path path;
+    Path path;    // the file's entry in FakePlatform::files
+    Path opened;  // the name it was opened by, after symbolic links: what finalPath gives
     bool writing = false;
     std::size_t position = 0;
 };
@@ -76,7 +80,15 @@ struct FakePlatform {
     void addFolder(const Path& folder) { folders.insert(folder); }
     // The file's folder is added with it.
     void addFile(const Path& path, const ByteString& bytes, bool readOnly = false);
-
+    // A symbolic link at `link` to `target`, which calls by path follow as Windows and Wine do;
+    // a rename onto the link or a delete of it acts on the link itself.
+    void addSymlink(const Path& link, const Path& target);
+    // Another name for the existing file at `path`, in a folder that is added with it.
+    void addHardLink(const Path& path, const Path& otherName);
+    // The bytes under a name, through links; nothing when it names no file.
+    std::optional<ByteString> bytesAt(const Path& name) const;
+    // The number of names the file under this name has.
+    int namesOf(const Path& name) const;
     // Another process holds the file; after `tries` calls have run into the hold it lets go
     // (0: never).
     void holdElsewhere(const Path& path, Hold hold, int tries = 0);
@@ -85,6 +97,8 @@ struct FakePlatform {
 
     std::set<Path> folders;
     std::map<Path, File> files;
+    std::map<Path, Path> symlinks;   // link name -> target name
+    std::map<Path, Path> hardLinks;  // further name -> the file's entry in `files`
     std::map<std::size_t, Handle> handles;
     std::size_t nextHandle = 1;
     std::set<Step> failing;

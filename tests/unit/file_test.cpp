@@ -33,11 +33,14 @@ const char* stepName(Step step) {
         case Step::list: return "listing";
         case Step::open: return "open";
         case Step::size: return "size";
+        case Step::info: return "file info";
+        case Step::finalPath: return "final path";
         case Step::read: return "read";
         case Step::shortRead: return "short read";
         case Step::createTemp: return "temp creation";
         case Step::write: return "write";
         case Step::shortWrite: return "short write";
+        case Step::truncate: return "truncate";
         case Step::flush: return "flush";
         case Step::close: return "close";
         case Step::rename: return "rename";
@@ -141,6 +144,16 @@ TEST(ReadFileBytes, GivesTheWholeFileOrTheCause) {
     }
 }
 
+TEST(ReadFileBytes, ReadsThroughASymbolicLink) {
+    fake::FakePlatform platform;
+    const Path real = L"D:\\synced\\hosts";
+    platform.addFile(real, kOld);
+    platform.addSymlink(kHosts, real);
+    const FileBytes read = readFileBytes(kHosts);
+    EXPECT_EQ(FileStatus(), read.status);
+    EXPECT_EQ(kOld, read.bytes);
+}
+
 class WriteFileBytes : public ::testing::Test {
 protected:
     void SetUp() override { platform.addFile(kHosts, kOld); }
@@ -199,7 +212,7 @@ TEST_F(WriteFileBytes, RefusesAndChangesNothing) {
 // Until the rename the old file must stand untouched; a failing step costs no temporary file.
 TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
     for (bool exists : {true, false}) {
-        for (Step step : {Step::attributes, Step::open, Step::security, Step::createTemp,
+        for (Step step : {Step::attributes, Step::open, Step::info, Step::security, Step::createTemp,
                           Step::write, Step::shortWrite, Step::flush, Step::setAttributes,
                           Step::setSecurity, Step::close, Step::rename}) {
             fake::FakePlatform failing;
@@ -211,7 +224,7 @@ TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
             // Without an old file there is nothing to hold or to copy attributes and security
             // from; its only open is the read-back, after the rename.
             const bool stepUsed = exists || (step != Step::security && step != Step::setAttributes &&
-                                             step != Step::setSecurity);
+                                             step != Step::setSecurity && step != Step::info);
             const bool beforeRename = exists || step != Step::open;
             const std::string what = std::string(stepName(step)) + ", exists " + (exists ? "1" : "0");
             // Writing steps name themselves; the others pass on what the platform said.
@@ -349,6 +362,102 @@ TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
     expected[kHosts] = "new";
     EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
     EXPECT_EQ(expected, snapshot(platform));
+}
+
+// A hosts file kept in another folder and linked into etc: the link stays a link, and the file
+// it names takes the new bytes by the one rename, beside itself, keeping its attributes and
+// security.
+TEST(WriteThroughALink, ReplacesTheLinkedFileAndKeepsTheLink) {
+    fake::FakePlatform platform;
+    const Path realFolder = L"D:\\synced";
+    const Path real = realFolder + L"\\hosts";
+    platform.addFile(real, kOld);
+    platform.files[real].attributes.hidden = true;
+    platform.files[real].security = "owner:TrustedInstaller;dacl:synced";
+    platform.addSymlink(kHosts, real);
+    platform.addFile(realFolder + L"\\kelvane-save-9-9.tmp", "left by a cut-short save");
+
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new ", "bytes"}));
+    EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
+    const std::map<Path, ByteString> expected = {{real, "new bytes"}};
+    EXPECT_EQ(expected, snapshot(platform)) << "a temporary file stayed, or one went elsewhere";
+    EXPECT_TRUE(platform.files[real].attributes.hidden);
+    EXPECT_EQ("owner:TrustedInstaller;dacl:synced", platform.files[real].security);
+    EXPECT_TRUE(platform.handles.empty());
+}
+
+TEST(WriteThroughALink, WithoutAFinalPathSavesToThePathItself) {
+    fake::FakePlatform platform;
+    const Path real = L"D:\\synced\\hosts";
+    platform.addFile(real, kOld);
+    platform.addSymlink(kHosts, real);
+    platform.failAt(Step::finalPath);
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    // The bytes are safe at the path; the link gave way to the file.
+    EXPECT_EQ(0u, platform.symlinks.count(kHosts));
+    EXPECT_EQ(ByteString("new"), platform.bytesAt(kHosts));
+    EXPECT_EQ(kOld, platform.bytesAt(real));
+}
+
+// A file with other names is written over in place: every name shows the new bytes, and the
+// file stays one file, with its attributes and security.
+class WriteHardLinked : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform.addFile(kHosts, kOld);
+        platform.files[kHosts].attributes.system = true;
+        platform.files[kHosts].security = "owner:TrustedInstaller;dacl:hosts";
+        platform.addHardLink(kHosts, kOtherName);
+    }
+
+    const Path kOtherName = L"D:\\backup\\hosts";
+    fake::FakePlatform platform;
+};
+
+TEST_F(WriteHardLinked, EveryNameShowsTheNewBytes) {
+    for (const ByteString& data : {"longer than the old file, every byte of it new"s, "new"s, ""s}) {
+        ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {data})) << data;
+        EXPECT_EQ(data, platform.bytesAt(kHosts)) << data;
+        EXPECT_EQ(data, platform.bytesAt(kOtherName)) << data;
+        EXPECT_EQ(2, platform.namesOf(kHosts)) << data << ": the file was split from its other name";
+        EXPECT_TRUE(platform.files[kHosts].attributes.system) << data;
+        EXPECT_EQ("owner:TrustedInstaller;dacl:hosts", platform.files[kHosts].security) << data;
+        EXPECT_EQ(1u, platform.files.size()) << data << ": a temporary file was made";
+        EXPECT_TRUE(platform.handles.empty()) << data;
+    }
+}
+
+TEST_F(WriteHardLinked, RidesOutHoldsAndRefusesAReadOnlyFile) {
+    platform.holdElsewhere(kHosts, Hold::exclusive, 2);
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
+    EXPECT_EQ((std::vector<std::uint32_t>{25, 50}), platform.waits);
+
+    platform.files[kHosts].attributes.readOnly = true;
+    EXPECT_EQ(FileError::readOnly, writeFileBytes(kHosts, {"newer"}).cause);
+    EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
+}
+
+// What the in-place write costs: a step that fails in it leaves the file as far as it got.
+TEST_F(WriteHardLinked, AFailingStepIsReportedWithItsCause) {
+    struct Case {
+        Step step;
+        FileError cause;
+    };
+    for (const Case c : {Case{Step::write, FileError::writeFailed},
+                         Case{Step::shortWrite, FileError::writeFailed},
+                         Case{Step::truncate, FileError::writeFailed},
+                         Case{Step::flush, FileError::writeFailed},
+                         Case{Step::close, FileError::writeFailed},
+                         Case{Step::info, FileError::other}}) {
+        fake::FakePlatform failing;
+        failing.addFile(kHosts, kOld);
+        failing.addHardLink(kHosts, kOtherName);
+        failing.failAt(c.step);
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, {"new"}).cause) << stepName(c.step);
+        EXPECT_TRUE(failing.handles.empty()) << stepName(c.step);
+        EXPECT_EQ(2, failing.namesOf(kHosts)) << stepName(c.step);
+    }
 }
 
 TEST(WriteHostsFileBytes, FlushesTheResolverCacheAfterASuccessOnly) {
