@@ -22,7 +22,8 @@ enum class FileError {
     none,
     notFound,       // the file or a folder on its path is missing, or there is no path at all
     alreadyExists,  // a new file was asked for and the name is taken
-    held,           // another process holds the file, or a range of it, in a way that excludes this use
+    held,           // another process holds the file, or a range of it, in a way that excludes
+                    // this use
     accessDenied,   // no right to it; Windows also answers so for a file that is being deleted
                     // and for a rename onto a file another process holds
     readOnly,       // the file carries the read-only attribute

@@ -69,7 +69,8 @@ public:
     FileStatus run(Step step) {
         for (int attempt = 1;; ++attempt) {
             const FileStatus status = step();
-            const bool held = status.cause == FileError::held || status.cause == FileError::accessDenied;
+            const bool held =
+                status.cause == FileError::held || status.cause == FileError::accessDenied;
             const std::uint32_t wait = kHoldWaitStepMs * static_cast<std::uint32_t>(attempt);
             if (!held || attempt > kHoldRetries || waited_ + wait > kHoldWaitLimitMs) return status;
             platformCalls().sleep(wait);
@@ -88,7 +89,8 @@ FileStatus failedAs(FileError step, FileStatus status) {
     return status;
 }
 
-FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file, HoldRetries& retries) {
+FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file,
+                              HoldRetries& retries) {
     return retries.run([&] { return platformCalls().openFile(path, mode, file.receive()); });
 }
 
@@ -98,8 +100,8 @@ FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file, H
 FileStatus readExactly(FileHandle file, char* buffer, std::size_t size, HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
     while (size > 0) {
-        const auto want =
-            static_cast<std::uint32_t>(std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
+        const auto want = static_cast<std::uint32_t>(
+            std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
         std::uint32_t done = 0;
         const FileStatus status = retries.run([&] { return calls.readFile(file, buffer, want, done); });
         if (!status.ok()) return failedAs(FileError::readFailed, status);
@@ -403,7 +405,8 @@ FileStatus writeFileBytes(const Path& path, std::initializer_list<std::string_vi
             target = finalPath;
         }
     }
-    status = inPlace ? rewriteInPlace(held, data) : replaceByRename(held, target, attributes, data, retries);
+    status = inPlace ? rewriteInPlace(held, data)
+                     : replaceByRename(held, target, attributes, data, retries);
     if (!status.ok()) return status;
 
     // A security product or a filter driver may have blocked or changed the write; the

@@ -25,7 +25,9 @@ PlatformCalls makeUnavailableCalls() {
     calls.openFileInfo = [](FileHandle, OpenFileInfo&) { return kUnavailable; };
     calls.finalPath = [](FileHandle, Path&) { return kUnavailable; };
     calls.readFile = [](FileHandle, void*, std::uint32_t, std::uint32_t&) { return kUnavailable; };
-    calls.writeFile = [](FileHandle, const void*, std::uint32_t, std::uint32_t&) { return kUnavailable; };
+    calls.writeFile = [](FileHandle, const void*, std::uint32_t, std::uint32_t&) {
+        return kUnavailable;
+    };
     calls.truncateFile = [](FileHandle) { return kUnavailable; };
     calls.flushFile = [](FileHandle) { return kUnavailable; };
     calls.closeFile = [](FileHandle) { return kUnavailable; };
