@@ -852,6 +852,14 @@ bool makeUnixSymlink(const std::wstring& link, const std::wstring& target) {
     return waitUntil([&] { return sameFile(link, target); });
 }
 
+bool replaceWithPlainFile(const std::wstring& path) {
+    const std::wstring fresh = path + L".kelvane-e2e-plain";
+    if (!writeFileBytes(fresh, "")) return false;
+    if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileW(fresh.c_str());
+    return false;
+}
+
 KeptHostsFile::KeptHostsFile() : path_(hostsFilePath()), original_(fileBytes(path_)) {}
 
 KeptHostsFile::~KeptHostsFile() {

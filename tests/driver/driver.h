@@ -258,6 +258,10 @@ DWORD namesOf(const std::wstring& path);
 // itself makes such links only with a privilege (mklink), and Wine 8's CreateSymbolicLinkW
 // makes nothing: false there, and when the link did not come.
 bool makeUnixSymlink(const std::wstring& link, const std::wstring& target);
+// Makes the name `path` an empty plain file again, replacing a link there rather than following
+// it: a rename replaces the name itself. (Wine 8's DeleteFileW on a Unix symbolic link deletes
+// the file it names and leaves the link.)
+bool replaceWithPlainFile(const std::wstring& path);
 
 // The prefix's hosts file as a test found it: its bytes, or its absence, come back when this
 // ends, whatever the test did to the file or to its attributes.

@@ -340,9 +340,11 @@ protected:
     }
 
     void TearDown() override {
-        // The link itself goes (a delete does not follow it); the kept hosts file comes back.
-        if (linked_) DeleteFileW(hostsPath_.c_str());
         CommandTest::TearDown();
+        // The link goes, not the file it names; the kept hosts file then comes back into it.
+        if (linked_) {
+            EXPECT_TRUE(replaceWithPlainFile(hostsPath_));
+        }
     }
 
     const std::string kLinkedOld = "# kept elsewhere\r\n127.0.0.1\tlocalhost\r\n";

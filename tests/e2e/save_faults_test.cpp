@@ -67,8 +67,10 @@ protected:
         for (const std::wstring& name : saveTemps(folderOf(hostsPath_))) {
             DeleteFileW((folderOf(hostsPath_) + L"\\" + name).c_str());
         }
-        // The link itself goes (a delete does not follow it); the kept hosts file comes back.
-        if (linked_) DeleteFileW(hostsPath_.c_str());
+        // The link goes, not the file it names; the kept hosts file then comes back into it.
+        if (linked_) {
+            EXPECT_TRUE(replaceWithPlainFile(hostsPath_));
+        }
     }
 
     // A fresh copy of the program with `text` in its large box, the old bytes in the hosts
