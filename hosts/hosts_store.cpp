@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <string>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,29 +18,27 @@ namespace {
 // Closes its file on every path out; close() reports the platform's answer where it matters.
 class OpenFile {
 public:
-    explicit OpenFile(FileHandle handle = nullptr) : handle_(handle) {}
+    OpenFile() = default;
     ~OpenFile() { close(); }
-    OpenFile(OpenFile&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    OpenFile& operator=(OpenFile&& other) noexcept {
-        if (this != &other) {
-            close();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
     explicit operator bool() const { return handle_ != nullptr; }
     FileHandle get() const { return handle_; }
 
-    bool close() {
+    // Where an open call puts the new handle; whatever this held before is closed first.
+    FileHandle& receive() {
+        close();
+        return handle_;
+    }
+
+    FileStatus close() {
         FileHandle handle = std::exchange(handle_, nullptr);
-        return handle == nullptr || platformCalls().closeFile(handle);
+        return handle == nullptr ? FileStatus{} : platformCalls().closeFile(handle);
     }
 
 private:
-    FileHandle handle_;
+    FileHandle handle_ = nullptr;
 };
 
 // Deletes the named file when it goes out of scope, unless told to keep it. Declared before
@@ -60,22 +59,21 @@ private:
     bool kept_ = false;
 };
 
-// Tries a step again while another process's hold is what stops it, with growing waits, until
-// the step's retries or the whole operation's waiting time run out.
+// The one policy for another process's hold, for every step of a Read or a Save: a step that
+// meets a hold is tried again with growing waits, until the step's retries or the whole
+// operation's waiting time run out. One object serves one operation.
 class HoldRetries {
 public:
+    // The step's last outcome.
     template <typename Step>
-    bool run(Step step) {
-        const PlatformCalls& calls = platformCalls();
+    FileStatus run(Step step) {
         for (int attempt = 1;; ++attempt) {
-            if (step()) return true;
-            const FileError error = calls.lastFileError();
-            const bool held = error == FileError::sharingViolation ||
-                              error == FileError::lockViolation ||
-                              error == FileError::accessDenied;
+            const FileStatus status = step();
+            const bool held =
+                status.cause == FileError::held || status.cause == FileError::accessDenied;
             const std::uint32_t wait = kHoldWaitStepMs * static_cast<std::uint32_t>(attempt);
-            if (!held || attempt > kHoldRetries || waited_ + wait > kHoldWaitLimitMs) return false;
-            calls.sleep(wait);
+            if (!held || attempt > kHoldRetries || waited_ + wait > kHoldWaitLimitMs) return status;
+            platformCalls().sleep(wait);
             waited_ += wait;
         }
     }
@@ -83,6 +81,36 @@ public:
 private:
     std::uint32_t waited_ = 0;
 };
+
+// A platform failure that the program does not tell apart ("other") named after the step
+// that met it; a cause that says more (a hold, a denial, a full disk's code) is kept.
+FileStatus failedAs(FileError step, FileStatus status) {
+    if (status.cause == FileError::other) status.cause = step;
+    return status;
+}
+
+FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file,
+                              HoldRetries& retries) {
+    return retries.run([&] { return platformCalls().openFile(path, mode, file.receive()); });
+}
+
+// Fills the buffer from the file's position on, reading on after a short read: a read that
+// fails, or that gives nothing before the buffer is full (the file ended early), is readFailed.
+// A lock on a range is a hold like any other.
+FileStatus readExactly(FileHandle file, char* buffer, std::size_t size, HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    while (size > 0) {
+        const auto want = static_cast<std::uint32_t>(
+            std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
+        std::uint32_t done = 0;
+        const FileStatus status = retries.run([&] { return calls.readFile(file, buffer, want, done); });
+        if (!status.ok()) return failedAs(FileError::readFailed, status);
+        if (done == 0 || done > want) return {FileError::readFailed, 0};
+        buffer += done;
+        size -= done;
+    }
+    return {};
+}
 
 std::optional<Path>& fixedProgramDirectory() {
     static std::optional<Path> directory;
@@ -103,12 +131,12 @@ std::optional<std::string> beforeFirstZero(std::optional<std::string> bytes) {
 
 }  // namespace
 
-const ByteString& emptyByteString() {
+const ByteString& emptyByteString() noexcept {
     static const ByteString empty;
     return empty;
 }
 
-void fixProgramDirectory() {
+void fixProgramDirectory() noexcept {
     const PlatformCalls& calls = platformCalls();
     Path directory;
     if (std::optional<Path> file = calls.moduleFileName()) {
@@ -123,54 +151,59 @@ void fixProgramDirectory() {
     calls.setCurrentDirectory(directory);
 }
 
-std::optional<Path> programDirectory() {
+std::optional<Path> programDirectory() noexcept {
     return fixedProgramDirectory();
 }
 
-std::optional<Path> systemDirectory() {
+std::optional<Path> systemDirectory() noexcept {
     std::optional<Path> directory = platformCalls().systemDirectory();
     if (!directory || directory->empty()) return std::nullopt;
     if (directory->back() != kSeparator) directory->push_back(kSeparator);
     return directory;
 }
 
-Path resolveHostsPath() {
+Path resolveHostsPath() noexcept {
     return systemDirectory().value_or(Path()) + L"\\drivers\\etc\\hosts";
 }
 
-Path resolveBackupPath() {
+Path resolveBackupPath() noexcept {
     return programDirectory().value_or(Path()) + L"\\Host_Bak";
 }
 
-MaybeBytes readFileBytes(const Path& path) {
-    if (path.empty()) return std::nullopt;
+FileBytes readFileBytes(const Path& path) noexcept {
+    if (path.empty()) return {ByteString(), {FileError::notFound, 0}};
     const PlatformCalls& calls = platformCalls();
-    OpenFile file(calls.openFile(path, FileOpen::readSharingRead));
-    if (!file) return std::nullopt;
+    HoldRetries retries;
+    OpenFile file;
+    FileStatus status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+    if (!status.ok()) return {ByteString(), status};
 
-    const std::optional<std::int64_t> size = calls.fileSize(file.get());
-    if (!size || *size <= 0 || *size > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    std::int64_t size = 0;
+    status = calls.fileSize(file.get(), size);
+    if (!status.ok()) return {ByteString(), failedAs(FileError::readFailed, status)};
+    if (size < 0) return {ByteString(), {FileError::readFailed, 0}};
+    if (size > kMaxFileBytes) return {ByteString(), {FileError::tooLarge, 0}};
 
     ByteString bytes;
     try {
-        bytes.resize(static_cast<std::size_t>(*size));
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::length_error&) {
+        return {ByteString(), {FileError::tooLarge, 0}};  // more than a string holds here
     } catch (const std::bad_alloc&) {
-        return std::nullopt;  // only this buffer reports its lack; the file's size is not ours
+        return {ByteString(), {FileError::tooLarge, 0}};  // more than the memory left holds
     }
-    std::uint32_t done = 0;
-    if (!calls.readFile(file.get(), &bytes[0], static_cast<std::uint32_t>(*size), done)) {
-        return std::nullopt;
-    }
-    if (done < bytes.size()) bytes.resize(done);
-    if (!file.close() || bytes.empty()) return std::nullopt;
-    return bytes;
+    status = readExactly(file.get(), &bytes[0], bytes.size(), retries);
+    if (!status.ok()) return {ByteString(), status};
+    status = file.close();
+    if (!status.ok()) return {ByteString(), failedAs(FileError::readFailed, status)};
+    return {std::move(bytes), {}};
 }
 
-MaybeText bytesToText(MaybeBytes bytes) {
+MaybeText bytesToText(MaybeBytes bytes) noexcept {
     return beforeFirstZero(std::move(bytes));
 }
 
-MaybeBytes textToBytes(MaybeText text) {
+MaybeBytes textToBytes(MaybeText text) noexcept {
     return beforeFirstZero(std::move(text));
 }
 
@@ -199,138 +232,195 @@ void removeLeftovers(const Path& folder) {
 }
 
 // A new temporary file in the folder, under a name of our own form.
-OpenFile createSaveTemp(const Path& folder, Path& created) {
+FileStatus createSaveTemp(const Path& folder, OpenFile& file, Path& created) {
     const PlatformCalls& calls = platformCalls();
     const std::wstring process = std::to_wstring(calls.processId());
     static unsigned counter = 0;
+    FileStatus status;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const Path name = folder + kSaveTempPrefix + process + L"-" + std::to_wstring(++counter) +
                           kSaveTempSuffix;
-        OpenFile file(calls.createNewFile(name));
-        if (file) {
+        status = calls.createNewFile(name, file.receive());
+        if (status.ok()) {
             created = name;
-            return file;
+            return status;
         }
-        if (calls.lastFileError() != FileError::alreadyExists) break;
+        if (status.cause != FileError::alreadyExists) break;
     }
-    return OpenFile();
+    return status;
 }
 
-bool writeAll(FileHandle file, std::string_view piece) {
-    if (piece.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+FileStatus writeAll(FileHandle file, std::string_view piece) {
+    if (piece.size() > std::numeric_limits<std::uint32_t>::max()) return {FileError::tooLarge, 0};
     const auto size = static_cast<std::uint32_t>(piece.size());
     std::uint32_t done = 0;
-    return platformCalls().writeFile(file, piece.data(), size, done) && done == size;
+    const FileStatus status = platformCalls().writeFile(file, piece.data(), size, done);
+    if (!status.ok()) return failedAs(FileError::writeFailed, status);
+    if (done != size) return {FileError::writeFailed, 0};
+    return status;
+}
+
+FileStatus writePieces(FileHandle file, std::initializer_list<std::string_view> data) {
+    for (std::string_view piece : data) {
+        if (piece.empty()) continue;
+        const FileStatus status = writeAll(file, piece);
+        if (!status.ok()) return status;
+    }
+    return {};
 }
 
 // The file holds exactly the pieces, one after another, read back in blocks.
-bool holdsExactly(const Path& path, std::initializer_list<std::string_view> data,
-                  HoldRetries& retries) {
+FileStatus holdsExactly(const Path& path, std::initializer_list<std::string_view> data,
+                        HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
     OpenFile file;
-    if (!retries.run([&] {
-            file = OpenFile(calls.openFile(path, FileOpen::readSharingRead));
-            return static_cast<bool>(file);
-        })) {
-        return false;
-    }
+    FileStatus status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+    if (!status.ok()) return status;
     std::int64_t expected = 0;
     for (std::string_view piece : data) expected += static_cast<std::int64_t>(piece.size());
-    const std::optional<std::int64_t> size = calls.fileSize(file.get());
-    if (!size || *size != expected) return false;
+    std::int64_t size = 0;
+    status = calls.fileSize(file.get(), size);
+    if (!status.ok()) return failedAs(FileError::readFailed, status);
+    if (size != expected) return {FileError::notVerified, 0};
 
     // A small block, used again and again: a fresh buffer of megabytes costs more than the
     // reads (every page of it is faulted in).
-    constexpr std::uint32_t kBlock = 64u << 10;
+    constexpr std::size_t kBlock = 64u << 10;
     std::vector<char> block;
     for (std::string_view piece : data) {
         while (!piece.empty()) {
-            const auto want = static_cast<std::uint32_t>(std::min<std::size_t>(piece.size(), kBlock));
+            const std::size_t want = std::min(piece.size(), kBlock);
             block.resize(want);
-            std::uint32_t done = 0;
-            if (!calls.readFile(file.get(), block.data(), want, done) || done != want ||
-                piece.compare(0, want, std::string_view(block.data(), want)) != 0) {
-                return false;
+            status = readExactly(file.get(), block.data(), want, retries);
+            if (!status.ok()) return status;
+            if (piece.compare(0, want, std::string_view(block.data(), want)) != 0) {
+                return {FileError::notVerified, 0};
             }
             piece.remove_prefix(want);
         }
     }
-    return file.close();
+    return failedAs(FileError::readFailed, file.close());
 }
 
-}  // namespace
-
-// The new bytes go to a temporary file beside the file, which takes the file's attributes and
-// security and then its place, in one rename: at every instant the path names the whole old
-// file or the whole new one. Until that rename a failure leaves the old file as it was.
-int writeFileBytes(const Path& path, std::initializer_list<std::string_view> data) {
-    if (path.empty()) return 0;
+// A file with other names keeps them only if its own bytes change: written over from the
+// start through the handle we hold alone, ended after the last piece, flushed.
+FileStatus rewriteInPlace(OpenFile& held, std::initializer_list<std::string_view> data) {
     const PlatformCalls& calls = platformCalls();
-    const Path folder = folderPrefixOf(path);
-    HoldRetries retries;
+    FileStatus status = writePieces(held.get(), data);
+    if (status.ok()) status = calls.truncateFile(held.get());
+    if (status.ok()) status = calls.flushFile(held.get());
+    const FileStatus closed = held.close();
+    return failedAs(FileError::writeFailed, status.ok() ? closed : status);
+}
 
-    // Windows refuses to open a read-only file for writing, but a process running as root on
-    // another system may be let through: the attribute decides, the same everywhere.
-    const std::optional<FileAttributes> attributes = calls.fileAttributes(path);
+// The new bytes go into a temporary file in the folder of `target`, which takes the old file's
+// attributes and security and then its place, in one rename. The old file, when there is one,
+// stays held until that rename.
+FileStatus replaceByRename(OpenFile& held, const Path& target,
+                           const std::optional<FileAttributes>& attributes,
+                           std::initializer_list<std::string_view> data, HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    const Path folder = folderPrefixOf(target);
     const bool exists = attributes.has_value();
-    if (!exists && calls.lastFileError() != FileError::notFound) return 0;
-    if (exists && (attributes->readOnly || attributes->directory)) return 0;
-
     removeLeftovers(folder);
 
-    // Hold the existing file with no sharing while the new bytes are made, so that nobody
-    // changes it underneath us.
-    OpenFile held;
-    std::optional<ByteString> security;
+    ByteString security;
+    bool keepsSecurity = false;
     if (exists) {
-        if (!retries.run([&] {
-                held = OpenFile(calls.openFile(path, FileOpen::writeExclusive));
-                return static_cast<bool>(held);
-            })) {
-            return 0;
-        }
-        security = calls.fileSecurity(path);
-        if (!security && calls.lastFileError() != FileError::notSupported) return 0;
+        const FileStatus status = calls.fileSecurity(target, security);
+        if (!status.ok() && status.cause != FileError::notSupported) return status;
+        keepsSecurity = status.ok();
     }
 
     Path tempPath;
     FileRemover removeTemp;
-    OpenFile temp = createSaveTemp(folder, tempPath);
-    if (!temp) return 0;
+    OpenFile temp;
+    FileStatus status = createSaveTemp(folder, temp, tempPath);
+    if (!status.ok()) return status;
     removeTemp.track(tempPath);
-    for (std::string_view piece : data) {
-        if (!piece.empty() && !writeAll(temp.get(), piece)) return 0;
-    }
-    if (!calls.flushFile(temp.get())) return 0;
+    status = writePieces(temp.get(), data);
+    if (!status.ok()) return status;
+    status = calls.flushFile(temp.get());
+    if (!status.ok()) return failedAs(FileError::writeFailed, status);
 
     // The same file with new bytes: its attributes, its DACL, and its owner where the platform
     // lets us set that (an owner other than ourselves needs a privilege we may not hold).
     if (exists) {
         FileAttributes carried = *attributes;
         carried.readOnly = false;
-        if (!calls.setFileAttributes(tempPath, carried)) return 0;
+        status = calls.setFileAttributes(tempPath, carried);
+        if (!status.ok()) return status;
     }
-    if (security && !calls.setFileSecurity(tempPath, *security, securityOwner | securityDacl) &&
-        !calls.setFileSecurity(tempPath, *security, securityDacl)) {
-        return 0;
+    if (keepsSecurity &&
+        !calls.setFileSecurity(tempPath, security, securityOwner | securityDacl).ok()) {
+        status = calls.setFileSecurity(tempPath, security, securityDacl);
+        if (!status.ok()) return status;
     }
-    if (!temp.close()) return 0;
+    status = temp.close();
+    if (!status.ok()) return failedAs(FileError::writeFailed, status);
 
     held.close();  // a rename onto a file that is open fails
-    if (!retries.run([&] { return calls.renameFile(tempPath, path, exists); })) return 0;
+    status = retries.run([&] { return calls.renameFile(tempPath, target, exists); });
+    if (!status.ok()) return status;
     removeTemp.keep();
-
-    // A security product or a filter driver may have blocked or changed the write.
-    return holdsExactly(path, data, retries) ? 1 : 0;
+    return status;
 }
 
-int writeHostsFileBytes(const Path& path, std::string_view bytes) {
-    const int result = writeFileBytes(path, {bytes});
-    if (result == 1) platformCalls().flushResolverCache();
-    return result;
+}  // namespace
+
+FileStatus writeFileBytes(const Path& path, std::initializer_list<std::string_view> data) noexcept {
+    if (path.empty()) return {FileError::notFound, 0};
+    const PlatformCalls& calls = platformCalls();
+    HoldRetries retries;
+
+    // Windows refuses to open a read-only file for writing, but a process running as root on
+    // another system may be let through: the attribute decides, the same everywhere.
+    FileAttributes found;
+    FileStatus status = calls.fileAttributes(path, found);
+    if (!status.ok() && status.cause != FileError::notFound) return status;
+    std::optional<FileAttributes> attributes;
+    if (status.ok()) attributes = found;
+    if (attributes && attributes->directory) return {FileError::notAFile, 0};
+    if (attributes && attributes->readOnly) return {FileError::readOnly, 0};
+
+    // Hold the existing file with no sharing while the new bytes are made, so that nobody
+    // changes it underneath us, and learn from the handle what file the path names in the end.
+    OpenFile held;
+    Path target = path;
+    bool inPlace = false;
+    if (attributes) {
+        status = openRidingOutHolds(path, FileOpen::writeExclusive, held, retries);
+        if (!status.ok()) return status;
+        OpenFileInfo info;
+        status = calls.openFileInfo(held.get(), info);
+        if (!status.ok()) return status;
+        // Behind a link the file's own attributes count, not the link's.
+        if (info.attributes.readOnly) return {FileError::readOnly, 0};
+        attributes = info.attributes;
+        inPlace = info.names > 1;
+        // A path whose final form cannot be had is taken as it is: at worst a link is
+        // replaced by the file, never a byte lost.
+        Path finalPath;
+        if (!inPlace && calls.finalPath(held.get(), finalPath).ok() && !finalPath.empty()) {
+            target = finalPath;
+        }
+    }
+    status = inPlace ? rewriteInPlace(held, data)
+                     : replaceByRename(held, target, attributes, data, retries);
+    if (!status.ok()) return status;
+
+    // A security product or a filter driver may have blocked or changed the write; the
+    // read-back goes through the path, as every reader of the file does.
+    return holdsExactly(path, data, retries);
 }
 
-int shellCopy(const Path& destination, std::initializer_list<Path> sources) {
+FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes) noexcept {
+    const FileStatus status = writeFileBytes(path, {bytes});
+    if (status.ok()) platformCalls().flushResolverCache();
+    return status;
+}
+
+int shellCopy(const Path& destination, std::initializer_list<Path> sources) noexcept {
     // The shell takes lists of zero-terminated paths, ended by one more zero.
     std::wstring from;
     for (const Path& source : sources) {

@@ -1,8 +1,11 @@
 // The file side of the hosts document: where the hosts file and its backup lie, the
 // conversions between the working text and the file's bytes, and the three file operations.
-// Nothing here throws or shows anything: failures are absent results or the flag 0.
+// Nothing here shows anything, and nothing throws: a file operation's result says what went
+// wrong. Running out of memory for a path or a name is fatal, as everywhere in the program:
+// every operation is noexcept, so such a failure ends in std::terminate right here.
 #pragma once
 
+#include "file_types.h"
 #include "hosts_text.h"
 
 #include <cstdint>
@@ -13,41 +16,51 @@
 
 namespace kelvane {
 
-// Any bytes, zero bytes included. Reads that find nothing give absent, never an empty string.
-using ByteString = std::string;
+// A byte string that may be absent; every consumer reads absent as empty.
 using MaybeBytes = std::optional<ByteString>;
 
 // Handed on wherever a byte string is needed and none is at hand.
-const ByteString& emptyByteString();
-
-// Paths are UTF-16 on Windows and reach the platform through its W functions unchanged.
-using Path = std::wstring;
+const ByteString& emptyByteString() noexcept;
 
 // Once at start-up: takes the running program's file name, keeps the folder it lies in and
 // makes that folder the current directory.
-void fixProgramDirectory();
+void fixProgramDirectory() noexcept;
 
 // The folder fixed at start-up, without a trailing separator; absent when it is empty.
-std::optional<Path> programDirectory();
+std::optional<Path> programDirectory() noexcept;
 
 // The system folder with one trailing backslash; absent when the platform gives none.
-std::optional<Path> systemDirectory();
+std::optional<Path> systemDirectory() noexcept;
 
 // systemDirectory() + "\drivers\etc\hosts" (so two backslashes stand before "drivers").
-Path resolveHostsPath();
+Path resolveHostsPath() noexcept;
 
 // programDirectory() + "\Host_Bak".
-Path resolveBackupPath();
+Path resolveBackupPath() noexcept;
 
-// The whole content of an existing, non-empty file; absent on any failure.
-MaybeBytes readFileBytes(const Path& path);
+// The largest file the program reads: what one std::string can hold in the 32-bit program
+// (2^30 - 1 bytes). Every build keeps to it, so that all of them treat a file alike.
+inline constexpr std::int64_t kMaxFileBytes = (std::int64_t{1} << 30) - 1;
+
+// A file's bytes, or why they could not be had. The bytes are empty unless the status is ok.
+struct FileBytes {
+    ByteString bytes;
+    FileStatus status;
+};
+
+// The whole content of an existing file, read while others may read it but nobody may write
+// it; a short hold by another process is waited out (see kHoldRetries). An empty file gives no
+// bytes and status ok; a missing one notFound. A file is never given in part: a read that ends
+// early is readFailed, and a file beyond kMaxFileBytes, or one whose buffer cannot be had, is
+// tooLarge.
+FileBytes readFileBytes(const Path& path) noexcept;
 
 // The bytes before the first zero byte; absent when there are none. Taken by value: a caller
 // that is done with its bytes moves them in, and a file of megabytes is not copied.
-MaybeText bytesToText(MaybeBytes bytes);
+MaybeText bytesToText(MaybeBytes bytes) noexcept;
 
 // The text's bytes without its terminator; absent for the empty text. Taken by value, as above.
-MaybeBytes textToBytes(MaybeText text);
+MaybeBytes textToBytes(MaybeText text) noexcept;
 
 // Save's temporary files are named kSaveTempPrefix + something unique + kSaveTempSuffix, in
 // the folder of the file they replace. A name of that form belongs to us: a Save removes such
@@ -55,26 +68,35 @@ MaybeBytes textToBytes(MaybeText text);
 inline constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
 inline constexpr wchar_t kSaveTempSuffix[] = L".tmp";
 
-// How long a Save rides out another process's short hold on the file (an antivirus scanner or
-// the search indexer opening it right after a change): each step tries again after 25 ms x the
-// attempt, up to kHoldRetries times, and all of its waits together stay within kHoldWaitLimitMs.
+// How long a Read or a Save rides out another process's short hold on the file (an antivirus
+// scanner or the search indexer opening it right after a change, a backup tool reading it):
+// a step that meets a hold (FileError::held, or accessDenied, which Windows answers for a file
+// that is being deleted and for a rename onto a held file) tries again after 25 ms x the
+// attempt, up to kHoldRetries times, and all waits of one operation together stay within
+// kHoldWaitLimitMs.
 inline constexpr int kHoldRetries = 9;
 inline constexpr std::uint32_t kHoldWaitStepMs = 25;
 inline constexpr std::uint32_t kHoldWaitLimitMs = 2000;
 
-// The file's content becomes the data pieces, one after another: the new bytes are written
-// beside it, given its attributes and security, and take its place in one rename; then the file
-// is read back. 1 when it holds exactly the data, else 0. A failure before the rename leaves the
-// file exactly as it was, and no temporary file stays behind.
-int writeFileBytes(const Path& path, std::initializer_list<std::string_view> data);
+// The file's content becomes the data pieces, one after another; then the file is read back
+// through the path. ok when it holds exactly the data.
+//
+// The path may be a symbolic link: the file it finally names is the one replaced, and the link
+// stays. That file's new bytes are written beside it, given its attributes and security, and
+// take its place in one rename, so that at every instant it is the whole old or the whole new
+// file. A failure before the rename leaves it exactly as it was, and no temporary file stays
+// behind. A file with more than one name (hard links) would be split from its other names by a
+// rename: it is rewritten in place instead, held by us alone, so that every name shows the new
+// bytes; that write is not atomic, and a failure in it leaves the file cut or mixed.
+FileStatus writeFileBytes(const Path& path, std::initializer_list<std::string_view> data) noexcept;
 
 // writeFileBytes of the hosts file, and after a success the resolver forgets its cached names,
 // so that the saved entries count at once.
-int writeHostsFileBytes(const Path& path, std::string_view bytes);
+FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes) noexcept;
 
 // The shell copies the sources onto the destination with its own progress, replace and error
 // dialogs while the program's top-level windows are disabled. 1 only when the copy finished
 // with nothing aborted.
-int shellCopy(const Path& destination, std::initializer_list<Path> sources);
+int shellCopy(const Path& destination, std::initializer_list<Path> sources) noexcept;
 
 }  // namespace kelvane

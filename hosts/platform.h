@@ -4,36 +4,19 @@
 // one step fail against real files.
 #pragma once
 
-#include "hosts_store.h"
+#include "file_types.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kelvane {
-
-// Opaque handles: a file handle is null when an open failed; a window handle is null for none.
-using FileHandle = void*;
-using WindowHandle = void*;
 
 // Both modes open an existing file only.
 enum class FileOpen {
     readSharingRead,  // read; others may read, nobody may write
     writeExclusive,   // write; shared with nobody
-};
-
-// What the last failing file call on this thread ran into, as far as the store tells causes
-// apart.
-enum class FileError {
-    none,
-    notFound,          // the file or a folder on its path is missing
-    alreadyExists,     // a new file was asked for and the name is taken
-    sharingViolation,  // another process holds the file in a way that excludes this use
-    lockViolation,     // another process locked a range of it
-    accessDenied,      // also what Windows answers for a file that is being deleted, and for a
-                       // rename onto a file another process holds
-    notSupported,      // the file system keeps no such thing (security on FAT, say)
-    other,
 };
 
 struct FileAttributes {
@@ -43,6 +26,12 @@ struct FileAttributes {
     bool system = false;
     bool archive = false;
     bool notContentIndexed = false;
+};
+
+// What an open file is, whatever name it was opened by.
+struct OpenFileInfo {
+    FileAttributes attributes;
+    std::uint32_t names = 1;  // its hard links: the names in the file system that it has
 };
 
 // Which parts of a security descriptor to put on a file.
@@ -57,7 +46,9 @@ struct ShellCopyOutcome {
 };
 
 // Primitives only: each is one platform call, or the few calls that make one answer. Which
-// step comes when, and what a failure leads to, is the store's business.
+// step comes when, and what a failure leads to, is the store's business. Every file call gives
+// its own outcome back with it, so that no later call can overwrite the cause; what it makes
+// goes into its reference arguments and counts only when the outcome is ok.
 struct PlatformCalls {
     // The system folder as the platform gives it; absent when the call fails.
     std::optional<Path> (*systemDirectory)();
@@ -66,32 +57,40 @@ struct PlatformCalls {
     bool (*setCurrentDirectory)(const Path& directory);
     std::uint32_t (*processId)();
 
-    // Absent when the path names nothing (or cannot be looked at).
-    std::optional<FileAttributes> (*fileAttributes)(const Path& path);
+    // notFound when the path names nothing.
+    FileStatus (*fileAttributes)(const Path& path, FileAttributes& attributes);
     // Gives the file exactly these attributes (directory aside).
-    bool (*setFileAttributes)(const Path& path, const FileAttributes& attributes);
-    // The file's owner and DACL as one self-relative security descriptor; absent on failure.
-    std::optional<ByteString> (*fileSecurity)(const Path& path);
+    FileStatus (*setFileAttributes)(const Path& path, const FileAttributes& attributes);
+    // The file's owner and DACL as one self-relative security descriptor.
+    FileStatus (*fileSecurity)(const Path& path, ByteString& descriptor);
     // Puts the chosen parts of such a descriptor on the file, the DACL with its protection
     // from inheritance as it was.
-    bool (*setFileSecurity)(const Path& path, const ByteString& descriptor, unsigned parts);
+    FileStatus (*setFileSecurity)(const Path& path, const ByteString& descriptor, unsigned parts);
     // The names (without folder) of the files in the folder whose names start with prefix.
     std::vector<Path> (*listFiles)(const Path& folder, const Path& prefix);
 
-    FileHandle (*openFile)(const Path& path, FileOpen mode);
+    FileStatus (*openFile)(const Path& path, FileOpen mode, FileHandle& file);
     // A new, empty file for writing, shared with nobody; fails when the name is taken.
-    FileHandle (*createNewFile)(const Path& path);
-    std::optional<std::int64_t> (*fileSize)(FileHandle file);
-    bool (*readFile)(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done);
-    bool (*writeFile)(FileHandle file, const void* data, std::uint32_t size, std::uint32_t& done);
-    bool (*flushFile)(FileHandle file);
-    bool (*closeFile)(FileHandle file);
+    FileStatus (*createNewFile)(const Path& path, FileHandle& file);
+    FileStatus (*fileSize)(FileHandle file, std::int64_t& size);
+    FileStatus (*openFileInfo)(FileHandle file, OpenFileInfo& info);
+    // The full path of the file itself, after every symbolic link and junction on the way to
+    // it; a form of path that the other calls take.
+    FileStatus (*finalPath)(FileHandle file, Path& path);
+    // Reads from the file's position on; done may be less than size, 0 at the end.
+    FileStatus (*readFile)(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done);
+    FileStatus (*writeFile)(FileHandle file, const void* data, std::uint32_t size,
+                            std::uint32_t& done);
+    // Ends the file at its position: what lay beyond is gone.
+    FileStatus (*truncateFile)(FileHandle file);
+    FileStatus (*flushFile)(FileHandle file);
+    // The handle is gone afterwards whatever the outcome.
+    FileStatus (*closeFile)(FileHandle file);
     // One rename, written through to the disk. With replace it takes the place of an existing
     // `to` in one step, so that `to` names either file at every instant; without, it fails
     // when `to` exists.
-    bool (*renameFile)(const Path& from, const Path& to, bool replace);
-    bool (*deleteFile)(const Path& path);
-    FileError (*lastFileError)();
+    FileStatus (*renameFile)(const Path& from, const Path& to, bool replace);
+    FileStatus (*deleteFile)(const Path& path);
     void (*sleep)(std::uint32_t milliseconds);
 
     // Makes the resolver forget the names it has cached, so that a changed hosts file counts

@@ -1,10 +1,12 @@
 // Systems without the Windows API have no hosts file of this kind and no shell to copy it:
-// every call reports failure, so every store operation gives absent or 0.
+// every call reports failure, so every store operation fails.
 #include "hosts/platform.h"
 
 namespace kelvane {
 
 namespace {
+
+constexpr FileStatus kUnavailable{FileError::notSupported, 0};
 
 PlatformCalls makeUnavailableCalls() {
     PlatformCalls calls{};
@@ -12,21 +14,25 @@ PlatformCalls makeUnavailableCalls() {
     calls.moduleFileName = []() -> std::optional<Path> { return std::nullopt; };
     calls.setCurrentDirectory = [](const Path&) { return false; };
     calls.processId = []() -> std::uint32_t { return 0; };
-    calls.fileAttributes = [](const Path&) -> std::optional<FileAttributes> { return std::nullopt; };
-    calls.setFileAttributes = [](const Path&, const FileAttributes&) { return false; };
-    calls.fileSecurity = [](const Path&) -> std::optional<ByteString> { return std::nullopt; };
-    calls.setFileSecurity = [](const Path&, const ByteString&, unsigned) { return false; };
+    calls.fileAttributes = [](const Path&, FileAttributes&) { return kUnavailable; };
+    calls.setFileAttributes = [](const Path&, const FileAttributes&) { return kUnavailable; };
+    calls.fileSecurity = [](const Path&, ByteString&) { return kUnavailable; };
+    calls.setFileSecurity = [](const Path&, const ByteString&, unsigned) { return kUnavailable; };
     calls.listFiles = [](const Path&, const Path&) { return std::vector<Path>(); };
-    calls.openFile = [](const Path&, FileOpen) -> FileHandle { return nullptr; };
-    calls.createNewFile = [](const Path&) -> FileHandle { return nullptr; };
-    calls.fileSize = [](FileHandle) -> std::optional<std::int64_t> { return std::nullopt; };
-    calls.readFile = [](FileHandle, void*, std::uint32_t, std::uint32_t&) { return false; };
-    calls.writeFile = [](FileHandle, const void*, std::uint32_t, std::uint32_t&) { return false; };
-    calls.flushFile = [](FileHandle) { return false; };
-    calls.closeFile = [](FileHandle) { return false; };
-    calls.renameFile = [](const Path&, const Path&, bool) { return false; };
-    calls.deleteFile = [](const Path&) { return false; };
-    calls.lastFileError = []() { return FileError::other; };
+    calls.openFile = [](const Path&, FileOpen, FileHandle&) { return kUnavailable; };
+    calls.createNewFile = [](const Path&, FileHandle&) { return kUnavailable; };
+    calls.fileSize = [](FileHandle, std::int64_t&) { return kUnavailable; };
+    calls.openFileInfo = [](FileHandle, OpenFileInfo&) { return kUnavailable; };
+    calls.finalPath = [](FileHandle, Path&) { return kUnavailable; };
+    calls.readFile = [](FileHandle, void*, std::uint32_t, std::uint32_t&) { return kUnavailable; };
+    calls.writeFile = [](FileHandle, const void*, std::uint32_t, std::uint32_t&) {
+        return kUnavailable;
+    };
+    calls.truncateFile = [](FileHandle) { return kUnavailable; };
+    calls.flushFile = [](FileHandle) { return kUnavailable; };
+    calls.closeFile = [](FileHandle) { return kUnavailable; };
+    calls.renameFile = [](const Path&, const Path&, bool) { return kUnavailable; };
+    calls.deleteFile = [](const Path&) { return kUnavailable; };
     calls.sleep = [](std::uint32_t) {};
     calls.flushResolverCache = []() {};
     calls.shellFileCopy = [](const std::wstring&, const std::wstring&) {

@@ -23,8 +23,58 @@ HWND toWindow(WindowHandle window) {
     return static_cast<HWND>(window);
 }
 
-FileHandle fromHandle(HANDLE handle) {
-    return handle == INVALID_HANDLE_VALUE ? nullptr : static_cast<FileHandle>(handle);
+FileError causeOf(DWORD code) {
+    switch (code) {
+        case ERROR_SUCCESS: return FileError::none;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return FileError::notFound;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return FileError::alreadyExists;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return FileError::held;
+        case ERROR_ACCESS_DENIED: return FileError::accessDenied;
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_FUNCTION: return FileError::notSupported;
+        default: return FileError::other;
+    }
+}
+
+// The outcome of a call that failed with this code; never ok, even for a code of 0.
+FileStatus failure(DWORD code) {
+    FileStatus status{causeOf(code), code};
+    if (status.ok()) status.cause = FileError::other;
+    return status;
+}
+
+// Taken right after the call, before anything else can change the thread's last error.
+FileStatus outcome(BOOL succeeded) {
+    return succeeded ? FileStatus{} : failure(GetLastError());
+}
+
+// The security calls answer with an error code instead of setting the thread's last error.
+FileStatus outcomeOf(DWORD error) {
+    return error == ERROR_SUCCESS ? FileStatus{} : failure(error);
+}
+
+FileStatus received(HANDLE handle, FileHandle& file) {
+    if (handle == INVALID_HANDLE_VALUE) {
+        const FileStatus status = failure(GetLastError());
+        file = nullptr;
+        return status;
+    }
+    file = static_cast<FileHandle>(handle);
+    return {};
+}
+
+FileAttributes attributesFrom(DWORD bits) {
+    FileAttributes result;
+    result.readOnly = (bits & FILE_ATTRIBUTE_READONLY) != 0;
+    result.directory = (bits & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    result.hidden = (bits & FILE_ATTRIBUTE_HIDDEN) != 0;
+    result.system = (bits & FILE_ATTRIBUTE_SYSTEM) != 0;
+    result.archive = (bits & FILE_ATTRIBUTE_ARCHIVE) != 0;
+    result.notContentIndexed = (bits & FILE_ATTRIBUTE_NOT_CONTENT_INDEXED) != 0;
+    return result;
 }
 
 std::optional<Path> systemDirectory() {
@@ -61,50 +111,36 @@ bool setCurrentDirectory(const Path& directory) {
     return SetCurrentDirectoryW(directory.c_str()) != FALSE;
 }
 
-std::optional<FileAttributes> fileAttributes(const Path& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
-    FileAttributes result;
-    result.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    result.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    result.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-    result.system = (attributes & FILE_ATTRIBUTE_SYSTEM) != 0;
-    result.archive = (attributes & FILE_ATTRIBUTE_ARCHIVE) != 0;
-    result.notContentIndexed = (attributes & FILE_ATTRIBUTE_NOT_CONTENT_INDEXED) != 0;
-    return result;
+FileStatus fileAttributes(const Path& path, FileAttributes& attributes) {
+    const DWORD bits = GetFileAttributesW(path.c_str());
+    if (bits == INVALID_FILE_ATTRIBUTES) return failure(GetLastError());
+    attributes = attributesFrom(bits);
+    return {};
 }
 
-bool setFileAttributes(const Path& path, const FileAttributes& attributes) {
+FileStatus setFileAttributes(const Path& path, const FileAttributes& attributes) {
     DWORD bits = 0;
     if (attributes.readOnly) bits |= FILE_ATTRIBUTE_READONLY;
     if (attributes.hidden) bits |= FILE_ATTRIBUTE_HIDDEN;
     if (attributes.system) bits |= FILE_ATTRIBUTE_SYSTEM;
     if (attributes.archive) bits |= FILE_ATTRIBUTE_ARCHIVE;
     if (attributes.notContentIndexed) bits |= FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    return SetFileAttributesW(path.c_str(), bits == 0 ? FILE_ATTRIBUTE_NORMAL : bits) != FALSE;
+    return outcome(SetFileAttributesW(path.c_str(), bits == 0 ? FILE_ATTRIBUTE_NORMAL : bits));
 }
 
-// The security calls answer with an error code instead of setting the thread's last error.
-bool succeeded(DWORD error) {
-    if (error == ERROR_SUCCESS) return true;
-    SetLastError(error);
-    return false;
-}
-
-std::optional<ByteString> fileSecurity(const Path& path) {
+FileStatus fileSecurity(const Path& path, ByteString& bytes) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!succeeded(GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
-                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                         nullptr, nullptr, nullptr, nullptr, &descriptor))) {
-        return std::nullopt;
-    }
+    const FileStatus status = outcomeOf(GetNamedSecurityInfoW(
+        path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+        nullptr, nullptr, nullptr, nullptr, &descriptor));
+    if (!status.ok()) return status;
     // A self-relative descriptor is one block of bytes: copy it and free the system's.
-    ByteString bytes(static_cast<const char*>(descriptor), GetSecurityDescriptorLength(descriptor));
-    LocalFree(descriptor);
-    return bytes;
+    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, LocalFree);
+    bytes.assign(static_cast<const char*>(descriptor), GetSecurityDescriptorLength(descriptor));
+    return {};
 }
 
-bool setFileSecurity(const Path& path, const ByteString& descriptor, unsigned parts) {
+FileStatus setFileSecurity(const Path& path, const ByteString& descriptor, unsigned parts) {
     // An aligned copy: the descriptor's parts are read in place.
     std::vector<DWORD> aligned((descriptor.size() + sizeof(DWORD) - 1) / sizeof(DWORD));
     if (!descriptor.empty()) std::memcpy(aligned.data(), descriptor.data(), descriptor.size());
@@ -115,7 +151,7 @@ bool setFileSecurity(const Path& path, const ByteString& descriptor, unsigned pa
     PACL dacl = nullptr;
     if (parts & securityOwner) {
         BOOL defaulted = FALSE;
-        if (!GetSecurityDescriptorOwner(source, &owner, &defaulted)) return false;
+        if (!GetSecurityDescriptorOwner(source, &owner, &defaulted)) return failure(GetLastError());
         if (owner != nullptr) information |= OWNER_SECURITY_INFORMATION;
     }
     if (parts & securityDacl) {
@@ -125,7 +161,7 @@ bool setFileSecurity(const Path& path, const ByteString& descriptor, unsigned pa
         DWORD revision = 0;
         if (!GetSecurityDescriptorDacl(source, &present, &dacl, &defaulted) ||
             !GetSecurityDescriptorControl(source, &control, &revision)) {
-            return false;
+            return failure(GetLastError());
         }
         if (present) {
             information |= DACL_SECURITY_INFORMATION;
@@ -133,9 +169,9 @@ bool setFileSecurity(const Path& path, const ByteString& descriptor, unsigned pa
                                                          : UNPROTECTED_DACL_SECURITY_INFORMATION;
         }
     }
-    if (information == 0) return true;
+    if (information == 0) return {};
     Path name = path;  // the call takes a non-const string
-    return succeeded(SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, information, owner, nullptr,
+    return outcomeOf(SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, information, owner, nullptr,
                                            dacl, nullptr));
 }
 
@@ -157,71 +193,90 @@ std::vector<Path> listFiles(const Path& folder, const Path& prefix) {
     return names;
 }
 
-FileHandle openFile(const Path& path, FileOpen mode) {
+FileStatus openFile(const Path& path, FileOpen mode, FileHandle& file) {
     const bool read = mode == FileOpen::readSharingRead;
-    return fromHandle(CreateFileW(path.c_str(), read ? GENERIC_READ : GENERIC_WRITE,
-                                  read ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    return received(CreateFileW(path.c_str(), read ? GENERIC_READ : GENERIC_WRITE,
+                                read ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr),
+                    file);
 }
 
-FileHandle createNewFile(const Path& path) {
-    return fromHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+FileStatus createNewFile(const Path& path, FileHandle& file) {
+    return received(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr),
+                    file);
 }
 
-std::optional<std::int64_t> fileSize(FileHandle file) {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(toHandle(file), &size)) return std::nullopt;
-    return static_cast<std::int64_t>(size.QuadPart);
+FileStatus fileSize(FileHandle file, std::int64_t& size) {
+    LARGE_INTEGER value;
+    if (!GetFileSizeEx(toHandle(file), &value)) return failure(GetLastError());
+    size = static_cast<std::int64_t>(value.QuadPart);
+    return {};
 }
 
-bool readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
+FileStatus openFileInfo(FileHandle file, OpenFileInfo& info) {
+    BY_HANDLE_FILE_INFORMATION found;
+    if (!GetFileInformationByHandle(toHandle(file), &found)) return failure(GetLastError());
+    info.attributes = attributesFrom(found.dwFileAttributes);
+    info.names = found.nNumberOfLinks;
+    return {};
+}
+
+// With the drive letter (VOLUME_NAME_DOS), in the \\?\ form, which the W calls take at any
+// length. Under Wine a Unix symbolic link is followed to the file it names.
+FileStatus finalPath(FileHandle file, Path& path) {
+    // The call answers a too-small buffer with the size it needs, terminator included.
+    DWORD size = MAX_PATH;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        Path found(size, L'\0');
+        const DWORD length = GetFinalPathNameByHandleW(toHandle(file), &found[0], size,
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return failure(GetLastError());
+        if (length < size) {
+            found.resize(length);
+            path = found;
+            return {};
+        }
+        size = length;
+    }
+    return failure(ERROR_INSUFFICIENT_BUFFER);
+}
+
+FileStatus readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
     DWORD read = 0;
-    const BOOL ok = ReadFile(toHandle(file), buffer, size, &read, nullptr);
+    const FileStatus status = outcome(ReadFile(toHandle(file), buffer, size, &read, nullptr));
     done = read;
-    return ok != FALSE;
+    return status;
 }
 
-bool writeFile(FileHandle file, const void* data, std::uint32_t size, std::uint32_t& done) {
+FileStatus writeFile(FileHandle file, const void* data, std::uint32_t size, std::uint32_t& done) {
     DWORD written = 0;
-    const BOOL ok = WriteFile(toHandle(file), data, size, &written, nullptr);
+    const FileStatus status = outcome(WriteFile(toHandle(file), data, size, &written, nullptr));
     done = written;
-    return ok != FALSE;
+    return status;
 }
 
-bool flushFile(FileHandle file) {
-    return FlushFileBuffers(toHandle(file)) != FALSE;
+FileStatus truncateFile(FileHandle file) {
+    return outcome(SetEndOfFile(toHandle(file)));
 }
 
-bool closeFile(FileHandle file) {
-    return CloseHandle(toHandle(file)) != FALSE;
+FileStatus flushFile(FileHandle file) {
+    return outcome(FlushFileBuffers(toHandle(file)));
+}
+
+FileStatus closeFile(FileHandle file) {
+    return outcome(CloseHandle(toHandle(file)));
 }
 
 // MoveFileExW onto an existing file is one rename on NTFS and one rename() under Wine: unlike
 // ReplaceFileW, which Wine does as a delete and a rename, nothing lies between.
-bool renameFile(const Path& from, const Path& to, bool replace) {
+FileStatus renameFile(const Path& from, const Path& to, bool replace) {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    return MoveFileExW(from.c_str(), to.c_str(), flags) != FALSE;
+    return outcome(MoveFileExW(from.c_str(), to.c_str(), flags));
 }
 
-bool deleteFile(const Path& path) {
-    return DeleteFileW(path.c_str()) != FALSE;
-}
-
-FileError lastFileError() {
-    switch (GetLastError()) {
-        case ERROR_SUCCESS: return FileError::none;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND: return FileError::notFound;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: return FileError::alreadyExists;
-        case ERROR_SHARING_VIOLATION: return FileError::sharingViolation;
-        case ERROR_LOCK_VIOLATION: return FileError::lockViolation;
-        case ERROR_ACCESS_DENIED: return FileError::accessDenied;
-        case ERROR_NOT_SUPPORTED:
-        case ERROR_INVALID_FUNCTION: return FileError::notSupported;
-        default: return FileError::other;
-    }
+FileStatus deleteFile(const Path& path) {
+    return outcome(DeleteFileW(path.c_str()));
 }
 
 // What ipconfig /flushdns does. dnsapi.dll is loaded by its full name in the system folder, so
@@ -282,13 +337,15 @@ PlatformCalls makeWin32Calls() {
     calls.openFile = openFile;
     calls.createNewFile = createNewFile;
     calls.fileSize = fileSize;
+    calls.openFileInfo = openFileInfo;
+    calls.finalPath = finalPath;
     calls.readFile = readFile;
     calls.writeFile = writeFile;
+    calls.truncateFile = truncateFile;
     calls.flushFile = flushFile;
     calls.closeFile = closeFile;
     calls.renameFile = renameFile;
     calls.deleteFile = deleteFile;
-    calls.lastFileError = lastFileError;
     calls.sleep = [](std::uint32_t milliseconds) { Sleep(milliseconds); };
     calls.flushResolverCache = flushResolverCache;
     calls.shellFileCopy = shellFileCopy;

@@ -2,6 +2,7 @@
 
 #include "hosts/hosts_store.h"
 #include "hosts/hosts_text.h"
+#include "read_warnings.h"
 #include "text_box.h"
 
 #include <shellapi.h>
@@ -38,16 +39,17 @@ std::wstring makerSiteAddress(std::wstring_view query) {
 
 void readHostsFile(const CommandTarget& target) {
     setBoxText(target.hostBox, emptyText());
-    MaybeBytes bytes = readFileBytes(resolveHostsPath());
-    if (!bytes) bytes = emptyByteString();
-    // The box ends at the first zero byte, so a Save would drop the rest of the file.
-    const bool cut = bytes->find('\0') != ByteString::npos;
-    setBoxText(target.hostBox, bytesToText(std::move(bytes)));
-    if (cut) {
-        showMessage(target.owner,
-                    L"Host 文件中含有空字节，只读取了它之前的内容。保存将丢弃其后的部分。",
-                    MB_ICONWARNING);
+    FileBytes file = readFileBytes(resolveHostsPath());
+    // A file that is there but cannot be shown whole leaves the box empty, which looks like an
+    // empty hosts file: say so, before a Save replaces the file with nothing.
+    if (const std::optional<std::wstring> warning = readFailureWarning(file.status)) {
+        showMessage(target.owner, warning->c_str(), MB_ICONWARNING);
+        return;
     }
+    // The box ends at the first zero byte, so a Save would drop the rest of the file.
+    const bool cut = file.bytes.find('\0') != ByteString::npos;
+    setBoxText(target.hostBox, bytesToText(std::move(file.bytes)));
+    if (cut) showMessage(target.owner, zeroByteWarning(), MB_ICONWARNING);
 }
 
 void saveHostsFile(const CommandTarget& target) {
@@ -56,7 +58,7 @@ void saveHostsFile(const CommandTarget& target) {
     if (!text) text = emptyText();
     MaybeBytes bytes = textToBytes(std::move(text));
     if (!bytes) bytes = emptyByteString();
-    if (writeHostsFileBytes(path, *bytes) == 1) {
+    if (writeHostsFileBytes(path, *bytes).ok()) {
         showMessage(target.owner, L"Host 修改成功", 0);
     } else {
         showMessage(target.owner, L"Host 保存失败", MB_ICONHAND);

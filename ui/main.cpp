@@ -1,5 +1,6 @@
 // Program entry: the one window and its message loop. Ends with status 0 however it ends.
 #include "event_loop.h"
+#include "fatal_report.h"
 #include "hosts/hosts_store.h"
 #include "main_window.h"
 
@@ -26,6 +27,7 @@ void restrictDllSearch() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    kelvane::installFatalReport();
     restrictDllSearch();
     const HRESULT ole = OleInitialize(nullptr);
     kelvane::fixProgramDirectory();

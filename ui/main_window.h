@@ -35,7 +35,10 @@ private:
 
     explicit MainWindow(HINSTANCE instance) : instance_(instance) {}
 
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // noexcept: an exception ends here in the fatal report (fatal_report.h), never unwinding
+    // through the system's frames that called the procedure.
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) noexcept;
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     bool create();

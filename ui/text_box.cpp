@@ -141,8 +141,10 @@ LRESULT singleLineMessage(TextBox& box, HWND window, UINT message, WPARAM wParam
     }
 }
 
+// noexcept: an exception ends here in the fatal report (fatal_report.h), never unwinding
+// through the system's frames that called the procedure.
 LRESULT CALLBACK boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                         DWORD_PTR refData) {
+                         DWORD_PTR refData) noexcept {
     TextBox& box = *reinterpret_cast<TextBox*>(refData);
     if (message == WM_GETOBJECT) {
         const std::optional<LRESULT> answer =

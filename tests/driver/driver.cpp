@@ -723,6 +723,143 @@ bool writeFileBytes(const std::wstring& path, std::string_view bytes) {
     return CloseHandle(file) && ok;
 }
 
+std::vector<std::wstring> filesStartingWith(const std::wstring& folder, std::wstring_view prefix) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((folder + L"\\" + std::wstring(prefix) + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.emplace_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+}
+
+FileHold::FileHold(const std::wstring& path, DWORD access, DWORD share, DWORD releaseAfterMs)
+    : releaseAfterMs_(releaseAfterMs) {
+    file_ = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    began_ = true;
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = stop_ ? CreateThread(nullptr, 0, releaseLater, this, 0, nullptr) : nullptr;
+    if (!thread_) release();
+}
+
+FileHold::~FileHold() {
+    release();
+    if (stop_) CloseHandle(stop_);
+}
+
+DWORD WINAPI FileHold::releaseLater(void* hold) {
+    auto* self = static_cast<FileHold*>(hold);
+    // The hold's length is what the test asks for, not a wait for something to happen.
+    WaitForSingleObject(self->stop_, self->releaseAfterMs_);
+    CloseHandle(std::exchange(self->file_, INVALID_HANDLE_VALUE));
+    return 0;
+}
+
+void FileHold::release() {
+    if (thread_) {
+        SetEvent(stop_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
+}
+
+bool underWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+namespace {
+
+// What the platform tells of the file at `path`; nothing when it cannot be opened.
+std::optional<BY_HANDLE_FILE_INFORMATION> fileInformation(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const BOOL ok = GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    if (!ok) return std::nullopt;
+    return info;
+}
+
+}  // namespace
+
+bool sameFile(const std::wstring& a, const std::wstring& b) {
+    const std::optional<BY_HANDLE_FILE_INFORMATION> first = fileInformation(a);
+    const std::optional<BY_HANDLE_FILE_INFORMATION> second = fileInformation(b);
+    return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+           first->nFileIndexHigh == second->nFileIndexHigh &&
+           first->nFileIndexLow == second->nFileIndexLow;
+}
+
+DWORD namesOf(const std::wstring& path) {
+    const std::optional<BY_HANDLE_FILE_INFORMATION> info = fileInformation(path);
+    return info ? info->nNumberOfLinks : 0;
+}
+
+namespace {
+
+// Wine's own conversions between its Windows paths and the Unix paths behind them; both
+// answers are the process heap's.
+std::optional<std::string> unixPathOf(const std::wstring& path) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
+    if (!unix) return std::nullopt;
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+std::optional<std::wstring> windowsPathOf(const char* unixPath) {
+    using ToDos = WCHAR*(CDECL*)(LPCSTR);
+    const auto toDos = reinterpret_cast<ToDos>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    WCHAR* dos = toDos ? toDos(unixPath) : nullptr;
+    if (!dos) return std::nullopt;
+    std::wstring result = dos;
+    HeapFree(GetProcessHeap(), 0, dos);
+    return result;
+}
+
+}  // namespace
+
+bool makeUnixSymlink(const std::wstring& link, const std::wstring& target) {
+    if (!underWine()) return false;
+    const std::optional<std::string> linkUnix = unixPathOf(link);
+    const std::optional<std::string> targetUnix = unixPathOf(target);
+    const std::optional<std::wstring> ln = windowsPathOf("/bin/ln");
+    if (!linkUnix || !targetUnix || !ln) return false;
+    // Wine starts a Unix program like any other, but gives no handle to wait on: the link
+    // itself is what to wait for.
+    std::wstring command = L"\"" + *ln + L"\" -sfn \"" + widen(*targetUnix) + L"\" \"" +
+                           widen(*linkUnix) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return false;
+    }
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    return waitUntil([&] { return sameFile(link, target); });
+}
+
+bool replaceWithPlainFile(const std::wstring& path) {
+    const std::wstring fresh = path + L".kelvane-e2e-plain";
+    if (!writeFileBytes(fresh, "")) return false;
+    if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileW(fresh.c_str());
+    return false;
+}
+
 KeptHostsFile::KeptHostsFile() : path_(hostsFilePath()), original_(fileBytes(path_)) {}
 
 KeptHostsFile::~KeptHostsFile() {

@@ -220,6 +220,49 @@ std::wstring hostsFilePath();
 std::optional<std::string> fileBytes(const std::wstring& path);
 bool writeFileBytes(const std::wstring& path, std::string_view bytes);
 
+// The names of the files in a folder that start with prefix, in the order the platform lists them.
+std::vector<std::wstring> filesStartingWith(const std::wstring& folder, std::wstring_view prefix);
+
+// This process holds a file open with the given access and sharing, as another program would
+// (it is another process to the program under test), from the moment this is made until
+// releaseAfterMs have passed (INFINITE: until release() or the end of this).
+class FileHold {
+public:
+    FileHold(const std::wstring& path, DWORD access, DWORD share, DWORD releaseAfterMs = INFINITE);
+    ~FileHold();
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+    // The file was opened: the hold began.
+    bool began() const { return began_; }
+    // Lets go now, if it still holds; returns when the file is closed.
+    void release();
+
+private:
+    static DWORD WINAPI releaseLater(void* hold);
+
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE stop_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD releaseAfterMs_;
+    bool began_ = false;
+};
+
+// Whether this process runs under Wine.
+bool underWine();
+// Both paths lead to one and the same file (its volume and file index), through any links.
+bool sameFile(const std::wstring& a, const std::wstring& b);
+// The link count of the file at `path` (its hard links); 0 when it cannot be opened.
+DWORD namesOf(const std::wstring& path);
+// Under Wine only: makes `link` a Unix symbolic link to `target` (both Windows paths) with the
+// Linux ln, replacing whatever was at `link`, and waits until the platform follows it. Windows
+// itself makes such links only with a privilege (mklink), and Wine 8's CreateSymbolicLinkW
+// makes nothing: false there, and when the link did not come.
+bool makeUnixSymlink(const std::wstring& link, const std::wstring& target);
+// Makes the name `path` an empty plain file again, replacing a link there rather than following
+// it: a rename replaces the name itself. (Wine 8's DeleteFileW on a Unix symbolic link deletes
+// the file it names and leaves the link.)
+bool replaceWithPlainFile(const std::wstring& path);
+
 // The prefix's hosts file as a test found it: its bytes, or its absence, come back when this
 // ends, whatever the test did to the file or to its attributes.
 class KeptHostsFile {

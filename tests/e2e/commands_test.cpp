@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ constexpr wchar_t kNotSaved[] = L"Host 保存失败";
 constexpr wchar_t kZeroByteWarning[] =
     L"Host 文件中含有空字节，只读取了它之前的内容。保存将丢弃其后的部分。";
 constexpr wchar_t kFirstEntry[] = L"\r\n127.0.0.1\twww.***.com";
+// Read's warning for a hosts file that another program holds beyond the waits, with the code
+// of a sharing violation.
+constexpr wchar_t kHeldWarning[] =
+    L"Host 文件正被另一个程序占用（可能是杀毒软件、防火墙或备份工具），等待片刻后仍无法读取。\n\n"
+    L"编辑框中现在显示的不是 Host 文件的内容。此时保存，会用编辑框中的内容替换整个 Host 文件。\n\n"
+    L"系统错误代码：32";
 
 // Printable form of bytes for failure messages.
 std::string shown(const std::optional<std::string>& bytes) {
@@ -146,6 +153,72 @@ TEST_F(CommandTest, ReadOfAFileThatStartsWithAZeroByteLeavesTheBoxEmptyAndWarns)
     answerDialog(box, IDOK);
 }
 
+// ---- Read while another program holds the hosts file
+
+struct HoldCase {
+    const char* what;
+    DWORD access;
+    DWORD share;
+    DWORD holdMs;
+};
+
+class ReadHeldTest : public CommandTest, public ::testing::WithParamInterface<HoldCase> {};
+
+// A scanner, a backup tool or a firewall holding the file at the moment of the click is waited
+// out, and the box shows the whole file.
+TEST_P(ReadHeldTest, ShowsTheWholeFileOnceTheHoldEnds) {
+    const HoldCase& hc = GetParam();
+    const std::string file = "127.0.0.1\tlocalhost\r\n0.0.0.0 held.example\r\n";
+    putHostsFile(file);
+    ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
+    FileHold hold(hostsPath_, hc.access, hc.share, hc.holdMs);
+    ASSERT_TRUE(hold.began()) << hc.what;
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(clickAndFinish(c_.read)) << hc.what << ": Read did not return (a message box?)";
+    const ULONGLONG took = GetTickCount64() - start;
+    std::printf("Read under a hold of %s: returned after %lu ms\n", hc.what, static_cast<unsigned long>(took));
+    EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << hc.what;
+    EXPECT_EQ(shown(file), shown(boxBytes(c_.hostBox))) << hc.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, ReadHeldTest,
+    ::testing::Values(HoldCase{"no sharing, 150 ms", GENERIC_READ | GENERIC_WRITE, 0, 150},
+                      HoldCase{"no sharing, 400 ms", GENERIC_READ | GENERIC_WRITE, 0, 400},
+                      HoldCase{"a writer sharing reading and writing, 400 ms", GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, 400}),
+    [](const auto& info) {
+        return std::string(info.index == 0 ? "NoSharing150ms"
+                           : info.index == 1 ? "NoSharing400ms"
+                                             : "SharingWriter400ms");
+    });
+
+// Held for good: an empty box could pass for an empty hosts file, and a Save would then replace
+// the file with nothing. Read says so instead, within the waits.
+TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
+    const std::string file = "127.0.0.1\tlocalhost\r\n0.0.0.0 blocked.example\r\n";
+    putHostsFile(file);
+    ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
+    FileHold hold(hostsPath_, GENERIC_READ | GENERIC_WRITE, 0);
+    ASSERT_TRUE(hold.began());
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(click(c_.read));
+    HWND box = waitForDialog(window_, 20000);
+    const ULONGLONG took = GetTickCount64() - start;
+    ASSERT_NE(nullptr, box) << "no warning after reading a file held for good";
+    std::printf("Read of a file held for good: the warning came after %lu ms\n", static_cast<unsigned long>(took));
+    EXPECT_LT(took, 3000u) << "expected the warning within 3 s, got it after " << took << " ms";
+    const MessageBoxContent content = readMessageBox(box);
+    EXPECT_EQ(std::wstring(kCaption), content.caption);
+    EXPECT_EQ(narrow(kHeldWarning), narrow(content.text));
+    EXPECT_EQ(IDI_WARNING, messageBoxIcon(box));
+    EXPECT_FALSE(IsWindowEnabled(window_)) << "the warning must be modal";
+    EXPECT_EQ(L"", boxText(c_.hostBox)) << "the box must not look like the file";
+    ASSERT_TRUE(answerDialog(box, IDOK));
+    hold.release();
+    EXPECT_EQ(shown(file), shown(fileBytes(hostsPath_)));
+}
+
 // ---- Save
 
 TEST_F(CommandTest, SaveWritesExactlyTheBoxBytesAndReportsSuccess) {
@@ -237,6 +310,88 @@ INSTANTIATE_TEST_SUITE_P(
                   "# \xB1\xBE\xBB\xFA\r\n127.0.0.1 localhost # \xD6\xD0\xCE\xC4\r\n"},
         RoundTrip{"bytes invalid in the code page",
                   "a\x80\x81\x8D\x8F\x90\x9D\xA0\xFE\xFF x\r\n\x81\r\n\xFF\x30 \x81"}));
+
+// ---- A hosts file that is a link
+
+constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
+
+std::wstring folderOf(const std::wstring& path) {
+    return path.substr(0, path.rfind(L'\\'));
+}
+
+// The hosts path a symbolic link to a file in another folder (a synced or managed one), as
+// `mklink` makes it on Windows. The test makes it from the Linux side, which Wine shows as the
+// file it names.
+class LinkedHostsTest : public CommandTest {
+protected:
+    void SetUp() override {
+        if (!underWine()) {
+            GTEST_SKIP() << "Windows makes symbolic links only with a privilege (mklink); the link "
+                            "is made from the Linux side under Wine";
+        }
+        CommandTest::SetUp();
+        if (HasFatalFailure()) return;
+        realFolder_ = folder_.file(L"synced");
+        realFile_ = realFolder_ + L"\\hosts";
+        ASSERT_TRUE(CreateDirectoryW(realFolder_.c_str(), nullptr));
+        ASSERT_TRUE(writeFileBytes(realFile_, kLinkedOld));
+        linked_ = makeUnixSymlink(hostsPath_, realFile_);
+        ASSERT_TRUE(linked_) << "the hosts path did not become a link";
+    }
+
+    void TearDown() override {
+        CommandTest::TearDown();
+        // The link goes, not the file it names; the kept hosts file then comes back into it.
+        if (linked_) {
+            EXPECT_TRUE(replaceWithPlainFile(hostsPath_));
+        }
+    }
+
+    const std::string kLinkedOld = "# kept elsewhere\r\n127.0.0.1\tlocalhost\r\n";
+    std::wstring realFolder_;
+    std::wstring realFile_;
+    bool linked_ = false;
+};
+
+TEST_F(LinkedHostsTest, ReadShowsTheLinkedFile) {
+    ASSERT_TRUE(clickAndFinish(c_.read));
+    EXPECT_TRUE(dialogsOwnedBy(window_).empty());
+    EXPECT_EQ(shown(kLinkedOld), shown(boxBytes(c_.hostBox)));
+}
+
+TEST_F(LinkedHostsTest, SaveReplacesTheLinkedFileAndKeepsTheLink) {
+    const std::wstring text = L"# edited through the link\r\n0.0.0.0 ads.example";
+    ASSERT_TRUE(setEditText(c_.hostBox, text));
+    HWND box = clickForMessage(c_.save);
+    ASSERT_NE(nullptr, box) << "no message after Save";
+    EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+    answerDialog(box, IDOK);
+    EXPECT_TRUE(sameFile(hostsPath_, realFile_)) << "the hosts path is no longer a link to the file";
+    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(realFile_)));
+    EXPECT_TRUE(filesStartingWith(realFolder_, kSaveTempPrefix).empty());
+    EXPECT_TRUE(filesStartingWith(folderOf(hostsPath_), kSaveTempPrefix).empty());
+}
+
+// A hosts file with a second name (a hard link): a rename would give the hosts path a new file
+// and leave the other name with the old bytes. Save writes the file over instead.
+TEST_F(CommandTest, SaveOfAHostsFileWithTwoNamesChangesBoth) {
+    putHostsFile("127.0.0.1 old\r\n# a longer old file than the new one\r\n");
+    const std::wstring secondName = folder_.file(L"hosts-second-name");
+    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), hostsPath_.c_str(), nullptr))
+        << "error " << GetLastError();
+    ASSERT_EQ(2u, namesOf(hostsPath_));
+    const std::wstring text = L"0.0.0.0 both.example";
+    ASSERT_TRUE(setEditText(c_.hostBox, text));
+    HWND box = clickForMessage(c_.save);
+    ASSERT_NE(nullptr, box) << "no message after Save";
+    EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+    answerDialog(box, IDOK);
+    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(hostsPath_)));
+    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(secondName)));
+    EXPECT_EQ(2u, namesOf(hostsPath_)) << "the hosts file lost its second name";
+    EXPECT_TRUE(sameFile(hostsPath_, secondName));
+    EXPECT_TRUE(filesStartingWith(folderOf(hostsPath_), kSaveTempPrefix).empty());
+}
 
 // ---- Initialize, Clear
 

@@ -1,11 +1,13 @@
 // Save cut short: the real kelvane.exe is ended by TerminateProcess (what End Task, a crash or
 // a power cut do to it) at random moments over the whole length of a Save, again and again.
-// Whenever it ends, the hosts file must be the whole old file or the whole new one.
+// Whenever it ends, the hosts file must be the whole old file or the whole new one; when the
+// hosts path is a link, the link must still lead to the file it named.
 #include "driver.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@ namespace kelvane::e2e {
 namespace {
 
 constexpr int kKills = 50;
+constexpr int kLinkedKills = 25;
 constexpr wchar_t kSaved[] = L"Host 修改成功";
 constexpr wchar_t kTempPrefix[] = L"kelvane-save-";
 
@@ -34,15 +37,7 @@ std::wstring folderOf(const std::wstring& path) {
 
 // The names of our temporary files in the folder.
 std::vector<std::wstring> saveTemps(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((folder + L"\\" + kTempPrefix + L"*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        names.emplace_back(found.cFileName);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    return names;
+    return filesStartingWith(folder, kTempPrefix);
 }
 
 // Seconds since some fixed moment, to the microsecond.
@@ -72,6 +67,10 @@ protected:
         for (const std::wstring& name : saveTemps(folderOf(hostsPath_))) {
             DeleteFileW((folderOf(hostsPath_) + L"\\" + name).c_str());
         }
+        // The link goes, not the file it names; the kept hosts file then comes back into it.
+        if (linked_) {
+            EXPECT_TRUE(replaceWithPlainFile(hostsPath_));
+        }
     }
 
     // A fresh copy of the program with `text` in its large box, the old bytes in the hosts
@@ -87,76 +86,112 @@ protected:
         ASSERT_TRUE(writeFileBytes(hostsPath_, old));
     }
 
+    // Saves of newBytes over oldBytes, each killed at a random moment, `kills` times; after
+    // each the hosts path must give the whole old or the whole new file, and linkHolds (when
+    // given) must be true. Our temporary files go to tempFolder. A Save that is not cut short
+    // comes first, to learn how long one takes here, and last, to clear up what the kills left.
+    void killSaves(int kills, const std::wstring& tempFolder,
+                   const std::function<bool()>& linkHolds = nullptr) {
+        const std::string oldBytes = hostsLines("0.0.0.0 old-%07d.example.com\r\n", 1 << 20);
+        const std::string newBytes = hostsLines("127.0.0.1\tnew-%07d.example.net\r\n", 512 << 10);
+        const std::wstring newText = fromAnsi(newBytes);
+
+        startWithText(newText, oldBytes);
+        if (HasFatalFailure()) return;
+        const double clicked = now();
+        ASSERT_TRUE(click(controls_.save));
+        HWND box = waitForDialog(window_, 30000);
+        const double saveSeconds = now() - clicked;
+        ASSERT_NE(nullptr, box) << "no message after Save";
+        ASSERT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+        ASSERT_EQ(newBytes, fileBytes(hostsPath_)) << "an uncut Save did not write the box";
+        if (linkHolds) {
+            ASSERT_TRUE(linkHolds()) << "an uncut Save broke the link";
+        }
+        program_.end();
+
+        std::mt19937 random(std::random_device{}());
+        std::uniform_real_distribution<double> moment(0.0, saveSeconds * 1.2);
+        int keptOld = 0;
+        int tookNew = 0;
+        int lost = 0;
+        int leftTemps = 0;
+        for (int kill = 0; kill < kills; ++kill) {
+            startWithText(newText, oldBytes);
+            if (HasFatalFailure()) return;
+            const double delay = moment(random);
+            const double start = now();
+            ASSERT_TRUE(click(controls_.save));
+            spinUntil(start, delay);
+            program_.end();
+
+            if (linkHolds) {
+                ASSERT_TRUE(linkHolds()) << "kill " << kill << " after " << delay * 1000
+                                         << " ms: the hosts path no longer leads to the linked file";
+            }
+            const std::optional<std::string> after = fileBytes(hostsPath_);
+            if (after == oldBytes) {
+                ++keptOld;
+            } else if (after == newBytes) {
+                ++tookNew;
+            } else {
+                ++lost;
+                ADD_FAILURE() << "kill " << kill << " after " << delay * 1000 << " ms: expected the old ("
+                              << oldBytes.size() << " bytes) or the new (" << newBytes.size()
+                              << " bytes) file, got "
+                              << (after ? std::to_string(after->size()) + " other bytes" : "no file");
+                ASSERT_TRUE(writeFileBytes(hostsPath_, oldBytes));
+            }
+            if (!saveTemps(tempFolder).empty()) ++leftTemps;
+        }
+        std::printf("kills: %d over %.1f ms saves%s; old file kept %d, new file whole %d, lost %d; "
+                    "a temporary file left by %d\n",
+                    kills, saveSeconds * 1000, linkHolds ? " through a link" : "", keptOld, tookNew,
+                    lost, leftTemps);
+        EXPECT_EQ(0, lost);
+
+        // The next Save clears up what the kills left and succeeds.
+        startWithText(newText, oldBytes);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(click(controls_.save));
+        box = waitForDialog(window_, 30000);
+        ASSERT_NE(nullptr, box) << "no message after Save";
+        EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+        EXPECT_EQ(newBytes, fileBytes(hostsPath_));
+        if (linkHolds) {
+            EXPECT_TRUE(linkHolds()) << "the last Save broke the link";
+        }
+        const std::vector<std::wstring> temps = saveTemps(tempFolder);
+        EXPECT_TRUE(temps.empty()) << "expected no temporary file after a Save, got " << temps.size();
+    }
+
     KeptHostsFile kept_;
     const std::wstring hostsPath_ = kept_.path();
     ProgramFolder folder_;
     Program program_;
     HWND window_ = nullptr;
     MainWindowControls controls_{};
+    bool linked_ = false;  // the hosts path is a link this test made
 };
 
 TEST_F(SaveFaults, AKillAtAnyMomentOfASaveLeavesTheWholeOldOrTheWholeNewFile) {
-    const std::string oldBytes = hostsLines("0.0.0.0 old-%07d.example.com\r\n", 1 << 20);
-    const std::string newBytes = hostsLines("127.0.0.1\tnew-%07d.example.net\r\n", 512 << 10);
-    const std::wstring newText = fromAnsi(newBytes);
+    killSaves(kKills, folderOf(hostsPath_));
+}
 
-    // One whole Save first, to learn how long one takes here: the kills are spread over it.
-    startWithText(newText, oldBytes);
-    if (HasFatalFailure()) return;
-    const double clicked = now();
-    ASSERT_TRUE(click(controls_.save));
-    HWND box = waitForDialog(window_, 30000);
-    const double saveSeconds = now() - clicked;
-    ASSERT_NE(nullptr, box) << "no message after Save";
-    ASSERT_EQ(std::wstring(kSaved), readMessageBox(box).text);
-    ASSERT_EQ(newBytes, fileBytes(hostsPath_)) << "an uncut Save did not write the box";
-    program_.end();
-
-    std::mt19937 random(std::random_device{}());
-    std::uniform_real_distribution<double> moment(0.0, saveSeconds * 1.2);
-    int keptOld = 0;
-    int tookNew = 0;
-    int lost = 0;
-    int leftTemps = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
-        startWithText(newText, oldBytes);
-        if (HasFatalFailure()) return;
-        const double delay = moment(random);
-        const double start = now();
-        ASSERT_TRUE(click(controls_.save));
-        spinUntil(start, delay);
-        program_.end();
-
-        const std::optional<std::string> after = fileBytes(hostsPath_);
-        if (after == oldBytes) {
-            ++keptOld;
-        } else if (after == newBytes) {
-            ++tookNew;
-        } else {
-            ++lost;
-            ADD_FAILURE() << "kill " << kill << " after " << delay * 1000 << " ms: expected the old ("
-                          << oldBytes.size() << " bytes) or the new (" << newBytes.size()
-                          << " bytes) file, got "
-                          << (after ? std::to_string(after->size()) + " other bytes" : "no file");
-            ASSERT_TRUE(writeFileBytes(hostsPath_, oldBytes));
-        }
-        if (!saveTemps(folderOf(hostsPath_)).empty()) ++leftTemps;
+// The hosts path a Unix symbolic link to a file in another folder, made from the Linux side
+// (Wine shows it as the file it names): Save replaces that file, beside itself.
+TEST_F(SaveFaults, AKillDuringASaveThroughALinkLeavesTheLinkedFileWholeAndTheLinkInPlace) {
+    if (!underWine()) {
+        GTEST_SKIP() << "Windows makes symbolic links only with a privilege (mklink); the link is "
+                        "made from the Linux side under Wine";
     }
-    std::printf("kills: %d over %.1f ms saves; old file kept %d, new file whole %d, lost %d; "
-                "a temporary file left by %d\n",
-                kKills, saveSeconds * 1000, keptOld, tookNew, lost, leftTemps);
-    EXPECT_EQ(0, lost);
-
-    // The next Save clears up what the kills left and succeeds.
-    startWithText(newText, oldBytes);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(click(controls_.save));
-    box = waitForDialog(window_, 30000);
-    ASSERT_NE(nullptr, box) << "no message after Save";
-    EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
-    EXPECT_EQ(newBytes, fileBytes(hostsPath_));
-    const std::vector<std::wstring> temps = saveTemps(folderOf(hostsPath_));
-    EXPECT_TRUE(temps.empty()) << "expected no temporary file after a Save, got " << temps.size();
+    const std::wstring realFolder = folder_.file(L"synced");
+    const std::wstring realFile = realFolder + L"\\hosts";
+    ASSERT_TRUE(CreateDirectoryW(realFolder.c_str(), nullptr));
+    ASSERT_TRUE(writeFileBytes(realFile, "# kept elsewhere\r\n"));
+    linked_ = makeUnixSymlink(hostsPath_, realFile);
+    ASSERT_TRUE(linked_) << "the hosts path did not become a link";
+    killSaves(kLinkedKills, realFolder, [&] { return sameFile(hostsPath_, realFile); });
 }
 
 }  // namespace

@@ -24,20 +24,59 @@ Handle* handleOf(FileHandle file) {
     return found == fake->handles.end() ? nullptr : &found->second;
 }
 
-bool isOpen(const Path& path) {
-    return std::any_of(fake->handles.begin(), fake->handles.end(),
-                       [&](const auto& entry) { return entry.second.path == path; });
+// The name after every symbolic link on the way.
+Path followSymlinks(const FakePlatform& platform, Path name) {
+    for (int hops = 0; hops < 8; ++hops) {
+        const auto link = platform.symlinks.find(name);
+        if (link == platform.symlinks.end()) break;
+        name = link->second;
+    }
+    return name;
 }
 
-bool openForWriting(const Path& path) {
-    return std::any_of(fake->handles.begin(), fake->handles.end(), [&](const auto& entry) {
-        return entry.second.path == path && entry.second.writing;
+// The entry in `files` that a name reaches, through symbolic links and further hard names.
+Path entryOf(const FakePlatform& platform, const Path& name) {
+    const Path followed = followSymlinks(platform, name);
+    const auto hard = platform.hardLinks.find(followed);
+    return hard == platform.hardLinks.end() ? followed : hard->second;
+}
+
+Path entryOf(const Path& name) {
+    return entryOf(*fake, name);
+}
+
+bool nameTaken(const Path& name) {
+    return fake->files.count(name) || fake->symlinks.count(name) || fake->hardLinks.count(name);
+}
+
+// Another name of the entry takes the file over, so that the entry's own name can go.
+void detachEntry(const Path& entry) {
+    Path heir;
+    for (auto& [name, target] : fake->hardLinks) {
+        if (target != entry) continue;
+        if (heir.empty()) {
+            heir = name;
+            fake->files[heir] = fake->files[entry];
+        }
+        target = heir;
+    }
+    if (!heir.empty()) fake->hardLinks.erase(heir);
+}
+
+bool isOpen(const Path& entry) {
+    return std::any_of(fake->handles.begin(), fake->handles.end(),
+                       [&](const auto& handle) { return handle.second.path == entry; });
+}
+
+bool openForWriting(const Path& entry) {
+    return std::any_of(fake->handles.begin(), fake->handles.end(), [&](const auto& handle) {
+        return handle.second.path == entry && handle.second.writing;
     });
 }
 
-FileHandle newHandle(const Path& path, bool writing) {
+FileHandle newHandle(const Path& entry, const Path& opened, bool writing) {
     const std::size_t id = fake->nextHandle++;
-    fake->handles[id] = Handle{path, writing, 0};
+    fake->handles[id] = Handle{entry, opened, writing, 0};
     return toFileHandle(id);
 }
 
@@ -51,11 +90,21 @@ Window* windowOf(WindowHandle handle) {
     return &fake->windows[number - 1];
 }
 
-// Records why a call failed, as GetLastError would, and gives what a failing call returns.
-template <typename Result>
-Result failWith(FileError error, Result result) {
-    fake->lastError = error;
-    return result;
+// The Windows error code that goes with each cause the fake reports.
+std::uint32_t systemCodeOf(FileError error) {
+    switch (error) {
+        case FileError::notFound: return 2;        // ERROR_FILE_NOT_FOUND
+        case FileError::accessDenied: return 5;    // ERROR_ACCESS_DENIED
+        case FileError::held: return 32;           // ERROR_SHARING_VIOLATION
+        case FileError::alreadyExists: return 80;  // ERROR_FILE_EXISTS
+        case FileError::notSupported: return 50;   // ERROR_NOT_SUPPORTED
+        default: return 31;                        // ERROR_GEN_FAILURE
+    }
+}
+
+// What a failing call gives back, with the code Windows would give.
+FileStatus failWith(FileError error) {
+    return {error, systemCodeOf(error)};
 }
 
 // The hold of another process stops a call; counts it and lets go when its time has come.
@@ -75,40 +124,42 @@ PlatformCalls makeFakeCalls() {
         return true;
     };
     calls.processId = []() -> std::uint32_t { return 4242; };
-    calls.fileAttributes = [](const Path& path) -> std::optional<FileAttributes> {
-        if (fake->fails(Step::attributes)) return failWith(FileError::other, std::nullopt);
+    calls.fileAttributes = [](const Path& path, FileAttributes& attributes) {
+        if (fake->fails(Step::attributes)) return failWith(FileError::other);
         if (fake->folders.count(path)) {
-            FileAttributes folder;
-            folder.directory = true;
-            return folder;
+            attributes = FileAttributes();
+            attributes.directory = true;
+            return FileStatus{};
         }
-        const auto found = fake->files.find(path);
-        if (found == fake->files.end()) return failWith(FileError::notFound, std::nullopt);
-        return found->second.attributes;
+        const auto found = fake->files.find(entryOf(path));
+        if (found == fake->files.end()) return failWith(FileError::notFound);
+        attributes = found->second.attributes;
+        return FileStatus{};
     };
     calls.setFileAttributes = [](const Path& path, const FileAttributes& attributes) {
-        const auto found = fake->files.find(path);
+        const auto found = fake->files.find(entryOf(path));
         if (fake->fails(Step::setAttributes) || found == fake->files.end()) {
-            return failWith(FileError::other, false);
+            return failWith(FileError::other);
         }
         found->second.attributes = attributes;
-        return true;
+        return FileStatus{};
     };
-    calls.fileSecurity = [](const Path& path) -> std::optional<ByteString> {
-        if (fake->securityUnsupported) return failWith(FileError::notSupported, std::nullopt);
-        const auto found = fake->files.find(path);
+    calls.fileSecurity = [](const Path& path, ByteString& descriptor) {
+        if (fake->securityUnsupported) return failWith(FileError::notSupported);
+        const auto found = fake->files.find(entryOf(path));
         if (fake->fails(Step::security) || found == fake->files.end()) {
-            return failWith(FileError::other, std::nullopt);
+            return failWith(FileError::other);
         }
-        return found->second.security;
+        descriptor = found->second.security;
+        return FileStatus{};
     };
     calls.setFileSecurity = [](const Path& path, const ByteString& descriptor, unsigned parts) {
-        const auto found = fake->files.find(path);
+        const auto found = fake->files.find(entryOf(path));
         if (fake->fails(Step::setSecurity) || found == fake->files.end()) {
-            return failWith(FileError::other, false);
+            return failWith(FileError::other);
         }
         if ((parts & securityOwner) && fake->fails(Step::setOwner)) {
-            return failWith(FileError::accessDenied, false);
+            return failWith(FileError::accessDenied);
         }
         // The owner stays the creator's unless it is set: what follows ";" is the DACL.
         const std::size_t cut = descriptor.find(';');
@@ -117,7 +168,7 @@ PlatformCalls makeFakeCalls() {
                                      ? descriptor.substr(0, cut)
                                      : found->second.security.substr(0, found->second.security.find(';'));
         found->second.security = owner + ((parts & securityDacl) ? dacl : ";dacl:inherited");
-        return true;
+        return FileStatus{};
     };
     calls.listFiles = [](const Path& folder, const Path& prefix) {
         std::vector<Path> names;
@@ -133,102 +184,146 @@ PlatformCalls makeFakeCalls() {
         return names;
     };
     // Like Wine run as root, opening for writing ignores the read-only attribute.
-    calls.openFile = [](const Path& path, FileOpen mode) -> FileHandle {
-        if (fake->fails(Step::open)) return failWith(FileError::other, nullptr);
-        const auto found = fake->files.find(path);
-        if (found == fake->files.end()) return failWith(FileError::notFound, nullptr);
+    calls.openFile = [](const Path& path, FileOpen mode, FileHandle& file) {
+        file = nullptr;
+        if (fake->fails(Step::open)) return failWith(FileError::other);
+        const Path entry = entryOf(path);
+        const auto found = fake->files.find(entry);
+        if (found == fake->files.end()) return failWith(FileError::notFound);
+        if (found->second.denied) return failWith(FileError::accessDenied);
         const bool reading = mode == FileOpen::readSharingRead;
-        if (blockedByHold(found->second, reading) || (reading ? openForWriting(path) : isOpen(path))) {
-            return failWith(FileError::sharingViolation, nullptr);
+        if (blockedByHold(found->second, reading) || (reading ? openForWriting(entry) : isOpen(entry))) {
+            return failWith(FileError::held);
         }
-        return newHandle(path, !reading);
+        file = newHandle(entry, followSymlinks(*fake, path), !reading);
+        return FileStatus{};
     };
-    calls.createNewFile = [](const Path& path) -> FileHandle {
-        if (fake->fails(Step::createTemp)) return failWith(FileError::other, nullptr);
-        if (!fake->folders.count(folderOf(path))) return failWith(FileError::notFound, nullptr);
-        if (fake->files.count(path)) return failWith(FileError::alreadyExists, nullptr);
+    calls.createNewFile = [](const Path& path, FileHandle& file) {
+        file = nullptr;
+        if (fake->fails(Step::createTemp)) return failWith(FileError::other);
+        if (!fake->folders.count(folderOf(path))) return failWith(FileError::notFound);
+        if (nameTaken(path)) return failWith(FileError::alreadyExists);
         File created;
         created.attributes.archive = true;
         created.security = "owner:Administrators;dacl:inherited";
         fake->files[path] = created;
-        return newHandle(path, true);
+        file = newHandle(path, path, true);
+        return FileStatus{};
     };
-    calls.fileSize = [](FileHandle file) -> std::optional<std::int64_t> {
+    calls.fileSize = [](FileHandle file, std::int64_t& size) {
         const Handle* handle = handleOf(file);
-        if (fake->fails(Step::size) || !handle) return failWith(FileError::other, std::nullopt);
-        return static_cast<std::int64_t>(fake->files[handle->path].bytes.size());
+        if (fake->fails(Step::size) || !handle) return failWith(FileError::other);
+        const File& found = fake->files[handle->path];
+        size = found.reportedSize.value_or(static_cast<std::int64_t>(found.bytes.size()));
+        return FileStatus{};
+    };
+    calls.openFileInfo = [](FileHandle file, OpenFileInfo& info) {
+        const Handle* handle = handleOf(file);
+        if (fake->fails(Step::info) || !handle) return failWith(FileError::other);
+        info.attributes = fake->files[handle->path].attributes;
+        info.names = static_cast<std::uint32_t>(fake->namesOf(handle->path));
+        return FileStatus{};
+    };
+    calls.finalPath = [](FileHandle file, Path& path) {
+        const Handle* handle = handleOf(file);
+        if (fake->fails(Step::finalPath) || !handle) return failWith(FileError::other);
+        path = handle->opened;
+        return FileStatus{};
     };
     calls.readFile = [](FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
         done = 0;
         Handle* handle = handleOf(file);
-        if (fake->fails(Step::read) || !handle || handle->writing) return failWith(FileError::other, false);
-        const ByteString& bytes = fake->files[handle->path].bytes;
+        if (fake->fails(Step::read) || !handle || handle->writing) return failWith(FileError::other);
+        File& found = fake->files[handle->path];
+        if (found.lockedReads > 0) {
+            --found.lockedReads;
+            return FileStatus{FileError::held, 33};  // ERROR_LOCK_VIOLATION
+        }
+        const ByteString& bytes = found.bytes;
         std::size_t count = std::min<std::size_t>(size, bytes.size() - handle->position);
-        if (fake->fails(Step::shortRead) && count > 0) --count;
+        if (count > 0 && fake->fails(Step::shortRead)) --count;
+        if (count > 0 && fake->readsCutShort > 0) {
+            --count;
+            --fake->readsCutShort;
+        }
         std::memcpy(buffer, bytes.data() + handle->position, count);
         handle->position += count;
         done = static_cast<std::uint32_t>(count);
-        return true;
+        return FileStatus{};
     };
     calls.writeFile = [](FileHandle file, const void* data, std::uint32_t size,
                          std::uint32_t& done) {
         done = 0;
         Handle* handle = handleOf(file);
-        if (fake->fails(Step::write) || !handle || !handle->writing) return failWith(FileError::other, false);
+        if (fake->fails(Step::write) || !handle || !handle->writing) return failWith(FileError::other);
         std::size_t count = size;
         if (fake->fails(Step::shortWrite) && count > 0) --count;
         ByteString& bytes = fake->files[handle->path].bytes;
         bytes.replace(handle->position, count, static_cast<const char*>(data), count);
         handle->position += count;
         done = static_cast<std::uint32_t>(count);
-        return true;
+        return FileStatus{};
+    };
+    calls.truncateFile = [](FileHandle file) {
+        const Handle* handle = handleOf(file);
+        if (fake->fails(Step::truncate) || !handle || !handle->writing) return failWith(FileError::other);
+        fake->files[handle->path].bytes.resize(handle->position);
+        return FileStatus{};
     };
     calls.flushFile = [](FileHandle file) {
         const Handle* handle = handleOf(file);
-        if (fake->fails(Step::flush) || !handle || !handle->writing) return failWith(FileError::other, false);
-        return true;
+        if (fake->fails(Step::flush) || !handle || !handle->writing) return failWith(FileError::other);
+        return FileStatus{};
     };
     calls.closeFile = [](FileHandle file) {
         const bool known = fake->handles.erase(reinterpret_cast<std::uintptr_t>(file)) != 0;
-        if (!known || fake->fails(Step::close)) return failWith(FileError::other, false);
-        return true;
+        if (!known || fake->fails(Step::close)) return failWith(FileError::other);
+        return FileStatus{};
     };
-    // One step: the target names the old file until the new one takes its place.
+    // One step: the target names the old file until the new one takes its place. A rename
+    // acts on the name: onto a link it replaces the link, onto one name of several it takes
+    // that name from the others.
     calls.renameFile = [](const Path& from, const Path& to, bool replace) {
-        if (fake->fails(Step::rename)) return failWith(FileError::other, false);
+        if (fake->fails(Step::rename)) return failWith(FileError::other);
         const auto source = fake->files.find(from);
-        if (source == fake->files.end()) return failWith(FileError::notFound, false);
-        if (!fake->folders.count(folderOf(to))) return failWith(FileError::notFound, false);
-        const auto target = fake->files.find(to);
-        if (target != fake->files.end()) {
-            if (!replace) return failWith(FileError::alreadyExists, false);
-            if (target->second.attributes.readOnly) return failWith(FileError::accessDenied, false);
-            if (fake->renameRefusals > 0) {
-                --fake->renameRefusals;
-                return failWith(FileError::accessDenied, false);
-            }
-            if (blockedByHold(target->second, false) || isOpen(to)) {
-                return failWith(FileError::accessDenied, false);
+        if (source == fake->files.end()) return failWith(FileError::notFound);
+        if (!fake->folders.count(folderOf(to))) return failWith(FileError::notFound);
+        if (nameTaken(to)) {
+            if (!replace) return failWith(FileError::alreadyExists);
+            const auto target = fake->files.find(to);
+            if (target != fake->files.end()) {
+                if (target->second.attributes.readOnly) return failWith(FileError::accessDenied);
+                if (fake->renameRefusals > 0) {
+                    --fake->renameRefusals;
+                    return failWith(FileError::accessDenied);
+                }
+                if (blockedByHold(target->second, false) || isOpen(to)) {
+                    return failWith(FileError::accessDenied);
+                }
             }
         }
-        if (isOpen(from)) return failWith(FileError::sharingViolation, false);
+        if (isOpen(from)) return failWith(FileError::held);
         File moved = source->second;
         fake->files.erase(source);
         if (fake->bytesAfterRename) moved.bytes = *fake->bytesAfterRename;
+        fake->symlinks.erase(to);
+        fake->hardLinks.erase(to);
+        detachEntry(to);
         fake->files[to] = moved;
-        return true;
+        return FileStatus{};
     };
     calls.deleteFile = [](const Path& path) {
+        if (fake->fails(Step::remove)) return failWith(FileError::other);
+        if (fake->symlinks.erase(path) || fake->hardLinks.erase(path)) return FileStatus{};
         const auto found = fake->files.find(path);
-        if (fake->fails(Step::remove)) return failWith(FileError::other, false);
-        if (found == fake->files.end()) return failWith(FileError::notFound, false);
+        if (found == fake->files.end()) return failWith(FileError::notFound);
         if (isOpen(path) || blockedByHold(found->second, false)) {
-            return failWith(FileError::sharingViolation, false);
+            return failWith(FileError::held);
         }
-        fake->files.erase(found);
-        return true;
+        detachEntry(path);
+        fake->files.erase(path);
+        return FileStatus{};
     };
-    calls.lastFileError = []() { return fake->lastError; };
     calls.sleep = [](std::uint32_t milliseconds) { fake->waits.push_back(milliseconds); };
     calls.flushResolverCache = []() { ++fake->resolverFlushes; };
     calls.shellFileCopy = [](const std::wstring& sources, const std::wstring& destinations) {
@@ -300,6 +395,29 @@ void FakePlatform::addFile(const Path& path, const ByteString& bytes, bool readO
     file.attributes.readOnly = readOnly;
     file.attributes.archive = true;
     files[path] = file;
+}
+
+void FakePlatform::addSymlink(const Path& link, const Path& target) {
+    folders.insert(folderOf(link));
+    symlinks[link] = target;
+}
+
+void FakePlatform::addHardLink(const Path& path, const Path& otherName) {
+    folders.insert(folderOf(otherName));
+    hardLinks[otherName] = entryOf(*this, path);
+}
+
+std::optional<ByteString> FakePlatform::bytesAt(const Path& name) const {
+    const auto found = files.find(entryOf(*this, name));
+    if (found == files.end()) return std::nullopt;
+    return found->second.bytes;
+}
+
+int FakePlatform::namesOf(const Path& name) const {
+    const Path entry = entryOf(*this, name);
+    if (!files.count(entry)) return 0;
+    return 1 + static_cast<int>(std::count_if(hardLinks.begin(), hardLinks.end(),
+                                               [&](const auto& link) { return link.second == entry; }));
 }
 
 void FakePlatform::holdElsewhere(const Path& path, Hold hold, int tries) {

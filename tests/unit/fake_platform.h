@@ -1,6 +1,6 @@
-// An in-memory platform for the store: folders, files, handles with Windows' sharing rules,
-// another process that holds files open, any single step made to fail, and a log of every
-// window and shell call. While it lives it is the table the store calls.
+// An in-memory platform for the store: folders, files, symbolic and hard links, handles with
+// Windows' sharing rules, another process that holds files open, any single step made to fail,
+// and a log of every window and shell call. While it lives it is the table the store calls.
 #pragma once
 
 #include "hosts/platform.h"
@@ -25,11 +25,14 @@ enum class Step {
     list,
     open,
     size,
+    info,         // what the open file is: attributes and names
+    finalPath,
     read,
-    shortRead,    // the read succeeds with one byte fewer than asked
+    shortRead,    // every read succeeds with one byte fewer than asked (none of one byte)
     createTemp,
     write,
     shortWrite,   // the write succeeds with one byte fewer than asked
+    truncate,
     flush,
     close,        // the handle is gone all the same, as with CloseHandle
     rename,
@@ -46,10 +49,18 @@ struct File {
     Hold heldElsewhere = Hold::none;
     // The hold ends after this many calls have run into it; 0: it lasts.
     int holdEndsAfterTries = 0;
+    // Opening it is denied, for reading and writing alike.
+    bool denied = false;
+    // Another process has locked a range of it: this many reads run into the lock, then it is
+    // lifted.
+    int lockedReads = 0;
+    // The size the platform reports instead of the bytes' (a file too large to hold here).
+    std::optional<std::int64_t> reportedSize;
 };
 
 struct Handle {
-    Path path;
+    Path path;    // the file's entry in FakePlatform::files
+    Path opened;  // the name it was opened by, after symbolic links: what finalPath gives
     bool writing = false;
     std::size_t position = 0;
 };
@@ -69,6 +80,15 @@ struct FakePlatform {
     void addFolder(const Path& folder) { folders.insert(folder); }
     // The file's folder is added with it.
     void addFile(const Path& path, const ByteString& bytes, bool readOnly = false);
+    // A symbolic link at `link` to `target`, which calls by path follow as Windows and Wine do;
+    // a rename onto the link or a delete of it acts on the link itself.
+    void addSymlink(const Path& link, const Path& target);
+    // Another name for the existing file at `path`, in a folder that is added with it.
+    void addHardLink(const Path& path, const Path& otherName);
+    // The bytes under a name, through links; nothing when it names no file.
+    std::optional<ByteString> bytesAt(const Path& name) const;
+    // The number of names the file under this name has.
+    int namesOf(const Path& name) const;
     // Another process holds the file; after `tries` calls have run into the hold it lets go
     // (0: never).
     void holdElsewhere(const Path& path, Hold hold, int tries = 0);
@@ -77,11 +97,14 @@ struct FakePlatform {
 
     std::set<Path> folders;
     std::map<Path, File> files;
+    std::map<Path, Path> symlinks;   // link name -> target name
+    std::map<Path, Path> hardLinks;  // further name -> the file's entry in `files`
     std::map<std::size_t, Handle> handles;
     std::size_t nextHandle = 1;
     std::set<Step> failing;
 
-    FileError lastError = FileError::none;
+    // Reads that give one byte fewer than asked before the reads give all.
+    int readsCutShort = 0;
     // Every wait the store asked for, in milliseconds, in order.
     std::vector<std::uint32_t> waits;
     int resolverFlushes = 0;

@@ -1,6 +1,7 @@
 #include "fake_platform.h"
 
 #include "hosts/hosts_store.h"
+#include "tests/file_status_print.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvane {
@@ -31,11 +33,14 @@ const char* stepName(Step step) {
         case Step::list: return "listing";
         case Step::open: return "open";
         case Step::size: return "size";
+        case Step::info: return "file info";
+        case Step::finalPath: return "final path";
         case Step::read: return "read";
         case Step::shortRead: return "short read";
         case Step::createTemp: return "temp creation";
         case Step::write: return "write";
         case Step::shortWrite: return "short write";
+        case Step::truncate: return "truncate";
         case Step::flush: return "flush";
         case Step::close: return "close";
         case Step::rename: return "rename";
@@ -51,47 +56,102 @@ std::map<Path, ByteString> snapshot(const fake::FakePlatform& platform) {
     return files;
 }
 
-class ReadFileBytes : public ::testing::Test {
-protected:
-    void SetUp() override { platform.addFile(kHosts, kOld); }
-    fake::FakePlatform platform;
-};
+// Every store operation promises to throw nothing; the compiler holds it to that.
+static_assert(noexcept(readFileBytes(std::declval<const Path&>())));
+static_assert(noexcept(writeFileBytes(std::declval<const Path&>(), {})));
+static_assert(noexcept(writeHostsFileBytes(std::declval<const Path&>(), {})));
+static_assert(noexcept(bytesToText(MaybeBytes())));
+static_assert(noexcept(textToBytes(MaybeText())));
+static_assert(noexcept(resolveHostsPath()));
+static_assert(noexcept(shellCopy(Path(), {})));
 
-TEST_F(ReadFileBytes, ReadsTheWholeFileZeroBytesIncluded) {
-    EXPECT_EQ(kOld, readFileBytes(kHosts));
-    EXPECT_TRUE(platform.handles.empty());
+// All waits of the hold policy, when a hold outlasts them.
+const std::vector<std::uint32_t> kAllWaits = {25, 50, 75, 100, 125, 150, 175, 200, 225};
+
+std::uint32_t sum(const std::vector<std::uint32_t>& waits) {
+    std::uint32_t total = 0;
+    for (std::uint32_t wait : waits) total += wait;
+    return total;
 }
 
-TEST_F(ReadFileBytes, AbsentForNoPathAMissingOrEmptyFileOrAnExclusiveHolder) {
-    platform.addFile(kFolder + L"\\empty", ByteString());
-    EXPECT_EQ(std::nullopt, readFileBytes(Path()));
-    EXPECT_EQ(std::nullopt, readFileBytes(kFolder + L"\\missing"));
-    EXPECT_EQ(std::nullopt, readFileBytes(kFolder + L"\\empty"));
-    platform.holdElsewhere(kHosts, Hold::exclusive);
-    EXPECT_EQ(std::nullopt, readFileBytes(kHosts));
-    EXPECT_TRUE(platform.handles.empty());
-}
-
-TEST_F(ReadFileBytes, ReadsWhileAnotherProcessReads) {
-    platform.holdElsewhere(kHosts, Hold::reading);
-    EXPECT_EQ(kOld, readFileBytes(kHosts));
-}
-
-TEST_F(ReadFileBytes, AFailingStepGivesAbsentAndClosesTheFile) {
-    for (Step step : {Step::open, Step::size, Step::read, Step::close}) {
-        fake::FakePlatform failing;
-        failing.addFile(kHosts, kOld);
-        failing.failAt(step);
-        EXPECT_EQ(std::nullopt, readFileBytes(kHosts)) << stepName(step);
-        EXPECT_TRUE(failing.handles.empty()) << stepName(step);
+// Each way a read can go, on a platform that holds kHosts with kOld: the whole bytes or the
+// cause, never part of the file, with the hold policy's waits and the file closed.
+TEST(ReadFileBytes, GivesTheWholeFileOrTheCause) {
+    struct Case {
+        const char* what;
+        void (*arrange)(fake::FakePlatform&);
+        Path path;
+        ByteString bytes;
+        FileStatus status;
+        std::vector<std::uint32_t> waits;
+    };
+    const auto nothing = [](fake::FakePlatform&) {};
+    const Case cases[] = {
+        {"the whole file, zero bytes included", nothing, kHosts, kOld, {}, {}},
+        {"no path", nothing, Path(), "", {FileError::notFound, 0}, {}},
+        {"a missing file", nothing, kFolder + L"\\missing", "", {FileError::notFound, 2}, {}},
+        {"an empty file", [](fake::FakePlatform& p) { p.addFile(kFolder + L"\\empty", ""); },
+         kFolder + L"\\empty", "", {}, {}},
+        {"another process reads it too",
+         [](fake::FakePlatform& p) { p.holdElsewhere(kHosts, Hold::reading); }, kHosts, kOld, {}, {}},
+        {"held for two tries, then free",
+         [](fake::FakePlatform& p) { p.holdElsewhere(kHosts, Hold::exclusive, 2); }, kHosts, kOld, {},
+         {25, 50}},
+        {"held for good", [](fake::FakePlatform& p) { p.holdElsewhere(kHosts, Hold::exclusive); },
+         kHosts, "", {FileError::held, 32}, kAllWaits},
+        {"access denied", [](fake::FakePlatform& p) { p.files[kHosts].denied = true; }, kHosts, "",
+         {FileError::accessDenied, 5}, kAllWaits},
+        {"a range locked for two reads, then unlocked",
+         [](fake::FakePlatform& p) { p.files[kHosts].lockedReads = 2; }, kHosts, kOld, {}, {25, 50}},
+        {"a range locked for good", [](fake::FakePlatform& p) { p.files[kHosts].lockedReads = 100; },
+         kHosts, "", {FileError::held, 33}, kAllWaits},
+        {"a short read, then the rest", [](fake::FakePlatform& p) { p.readsCutShort = 1; }, kHosts,
+         kOld, {}, {}},
+        {"short reads until the file ends early",
+         [](fake::FakePlatform& p) { p.failAt(Step::shortRead); }, kHosts, "",
+         {FileError::readFailed, 0}, {}},
+        {"a read error", [](fake::FakePlatform& p) { p.failAt(Step::read); }, kHosts, "",
+         {FileError::readFailed, 31}, {}},
+        {"the size query fails", [](fake::FakePlatform& p) { p.failAt(Step::size); }, kHosts, "",
+         {FileError::readFailed, 31}, {}},
+        {"the close fails", [](fake::FakePlatform& p) { p.failAt(Step::close); }, kHosts, "",
+         {FileError::readFailed, 31}, {}},
+        {"the open fails for another reason", [](fake::FakePlatform& p) { p.failAt(Step::open); },
+         kHosts, "", {FileError::other, 31}, {}},
+        {"one byte beyond the limit",
+         [](fake::FakePlatform& p) { p.files[kHosts].reportedSize = kMaxFileBytes + 1; }, kHosts, "",
+         {FileError::tooLarge, 0}, {}},
+        {"1.5 GiB, more than a string holds in the 32-bit program",
+         [](fake::FakePlatform& p) { p.files[kHosts].reportedSize = std::int64_t{3} << 29; }, kHosts,
+         "", {FileError::tooLarge, 0}, {}},
+        {"beyond a signed 32-bit length",
+         [](fake::FakePlatform& p) { p.files[kHosts].reportedSize = std::int64_t{1} << 31; }, kHosts,
+         "", {FileError::tooLarge, 0}, {}},
+        {"5 GiB", [](fake::FakePlatform& p) { p.files[kHosts].reportedSize = std::int64_t{5} << 30; },
+         kHosts, "", {FileError::tooLarge, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        fake::FakePlatform platform;
+        platform.addFile(kHosts, kOld);
+        c.arrange(platform);
+        const FileBytes read = readFileBytes(c.path);
+        EXPECT_EQ(c.status, read.status) << c.what;
+        EXPECT_EQ(c.bytes, read.bytes) << c.what;
+        EXPECT_EQ(c.waits, platform.waits) << c.what;
+        EXPECT_LE(sum(platform.waits), kHoldWaitLimitMs) << c.what;
+        EXPECT_TRUE(platform.handles.empty()) << c.what << ": the file stayed open";
+        EXPECT_EQ(kOld, platform.files[kHosts].bytes) << c.what << ": reading changed the file";
     }
 }
 
-TEST_F(ReadFileBytes, AShortReadKeepsTheBytesThatArrived) {
-    platform.failAt(Step::shortRead);
-    EXPECT_EQ(kOld.substr(0, kOld.size() - 1), readFileBytes(kHosts));
-    platform.addFile(kFolder + L"\\one", "x");
-    EXPECT_EQ(std::nullopt, readFileBytes(kFolder + L"\\one"));
+TEST(ReadFileBytes, ReadsThroughASymbolicLink) {
+    fake::FakePlatform platform;
+    const Path real = L"D:\\synced\\hosts";
+    platform.addFile(real, kOld);
+    platform.addSymlink(kHosts, real);
+    const FileBytes read = readFileBytes(kHosts);
+    EXPECT_EQ(FileStatus(), read.status);
+    EXPECT_EQ(kOld, read.bytes);
 }
 
 class WriteFileBytes : public ::testing::Test {
@@ -100,9 +160,9 @@ protected:
 
     // A save that must fail and change nothing at all: no byte and no leftover file.
     void expectRefused(const Path& path, std::initializer_list<std::string_view> data,
-                       const char* what) {
+                       FileError cause, const char* what) {
         const auto before = snapshot(platform);
-        EXPECT_EQ(0, writeFileBytes(path, data)) << what;
+        EXPECT_EQ(cause, writeFileBytes(path, data).cause) << what;
         EXPECT_EQ(before, snapshot(platform)) << what;
         EXPECT_TRUE(platform.handles.empty()) << what;
     }
@@ -110,14 +170,8 @@ protected:
     fake::FakePlatform platform;
 };
 
-std::uint32_t sum(const std::vector<std::uint32_t>& waits) {
-    std::uint32_t total = 0;
-    for (std::uint32_t wait : waits) total += wait;
-    return total;
-}
-
 TEST_F(WriteFileBytes, ReplacesTheContentWithTheDataPiecesInOrder) {
-    EXPECT_EQ(1, writeFileBytes(kHosts, {"# new\r\n", "", "\0\xFF"s, "end"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"# new\r\n", "", "\0\xFF"s, "end"}));
     const std::map<Path, ByteString> expected = {{kHosts, "# new\r\n\0\xFF" "end"s}};
     EXPECT_EQ(expected, snapshot(platform));
     EXPECT_TRUE(platform.handles.empty());
@@ -125,52 +179,59 @@ TEST_F(WriteFileBytes, ReplacesTheContentWithTheDataPiecesInOrder) {
 }
 
 TEST_F(WriteFileBytes, EmptyDataGivesAZeroByteFile) {
-    EXPECT_EQ(1, writeFileBytes(kHosts, {emptyByteString()}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {emptyByteString()}));
     EXPECT_EQ(ByteString(), platform.files[kHosts].bytes);
-    EXPECT_EQ(1, writeFileBytes(kHosts, {}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {}));
     EXPECT_EQ(1u, platform.files.size());
 }
 
 TEST_F(WriteFileBytes, CreatesAMissingFileInAnExistingFolder) {
     const Path fresh = kFolder + L"\\fresh";
-    EXPECT_EQ(1, writeFileBytes(fresh, {"abc"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, {"abc"}));
     EXPECT_EQ(ByteString("abc"), platform.files[fresh].bytes);
     EXPECT_EQ(2u, platform.files.size());
 }
 
 TEST_F(WriteFileBytes, RefusesAndChangesNothing) {
-    expectRefused(Path(), {"x"}, "empty path");
-    expectRefused(L"C:\\missing\\hosts", {"x"}, "missing folder");
-    expectRefused(kFolder, {"x"}, "a folder");
+    expectRefused(Path(), {"x"}, FileError::notFound, "empty path");
+    expectRefused(L"C:\\missing\\hosts", {"x"}, FileError::notFound, "missing folder");
+    expectRefused(kFolder, {"x"}, FileError::notAFile, "a folder");
     platform.holdElsewhere(kHosts, Hold::exclusive);
-    expectRefused(kHosts, {"x"}, "held without sharing");
+    expectRefused(kHosts, {"x"}, FileError::held, "held without sharing");
     platform.holdElsewhere(kHosts, Hold::reading);
-    expectRefused(kHosts, {"x"}, "held for reading");
+    expectRefused(kHosts, {"x"}, FileError::held, "held for reading");
     platform.holdElsewhere(kHosts, Hold::none);
+    platform.files[kHosts].denied = true;
+    expectRefused(kHosts, {"x"}, FileError::accessDenied, "access denied");
+    platform.files[kHosts].denied = false;
     // The platform here would open it for writing, as Wine does for root: the attribute decides.
     platform.files[kHosts].attributes.readOnly = true;
-    expectRefused(kHosts, {"x"}, "read-only");
+    expectRefused(kHosts, {"x"}, FileError::readOnly, "read-only");
 }
 
 // Until the rename the old file must stand untouched; a failing step costs no temporary file.
 TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
     for (bool exists : {true, false}) {
-        for (Step step : {Step::attributes, Step::open, Step::security, Step::createTemp, Step::write,
-                          Step::shortWrite, Step::flush, Step::setAttributes, Step::setSecurity,
-                          Step::close, Step::rename}) {
+        for (Step step : {Step::attributes, Step::open, Step::info, Step::security, Step::createTemp,
+                          Step::write, Step::shortWrite, Step::flush, Step::setAttributes,
+                          Step::setSecurity, Step::close, Step::rename}) {
             fake::FakePlatform failing;
             failing.addFolder(kFolder);
             if (exists) failing.addFile(kHosts, kOld);
             failing.failAt(step);
             const auto before = snapshot(failing);
-            const int result = writeFileBytes(kHosts, {"first ", "second"});
+            const FileStatus result = writeFileBytes(kHosts, {"first ", "second"});
             // Without an old file there is nothing to hold or to copy attributes and security
             // from; its only open is the read-back, after the rename.
             const bool stepUsed = exists || (step != Step::security && step != Step::setAttributes &&
-                                             step != Step::setSecurity);
+                                             step != Step::setSecurity && step != Step::info);
             const bool beforeRename = exists || step != Step::open;
             const std::string what = std::string(stepName(step)) + ", exists " + (exists ? "1" : "0");
-            EXPECT_EQ(stepUsed ? 0 : 1, result) << what;
+            // Writing steps name themselves; the others pass on what the platform said.
+            const bool writing = step == Step::write || step == Step::shortWrite ||
+                                 step == Step::flush || step == Step::close;
+            EXPECT_EQ(!stepUsed ? FileError::none : writing ? FileError::writeFailed : FileError::other,
+                      result.cause) << what;
             if (stepUsed && beforeRename) {
                 EXPECT_EQ(before, snapshot(failing)) << what;
             }
@@ -189,7 +250,7 @@ TEST_F(WriteFileBytes, TheNewFileKeepsTheOldAttributesAndSecurity) {
     hosts.attributes.notContentIndexed = true;
     hosts.security = "owner:TrustedInstaller;dacl:hosts";
     const FileAttributes attributes = hosts.attributes;
-    ASSERT_EQ(1, writeFileBytes(kHosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
     const fake::File& saved = platform.files[kHosts];
     EXPECT_EQ("new", saved.bytes);
     EXPECT_EQ(attributes.hidden, saved.attributes.hidden);
@@ -202,14 +263,14 @@ TEST_F(WriteFileBytes, TheNewFileKeepsTheOldAttributesAndSecurity) {
 TEST_F(WriteFileBytes, KeepsTheDaclWhereTheOwnerCannotBeSetOrNoSecurityIsKept) {
     platform.files[kHosts].security = "owner:TrustedInstaller;dacl:hosts";
     platform.failAt(Step::setOwner);
-    ASSERT_EQ(1, writeFileBytes(kHosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
     EXPECT_EQ("owner:Administrators;dacl:hosts", platform.files[kHosts].security)
         << "the DACL is copied even when the owner cannot be";
 
     fake::FakePlatform fat;
     fat.addFile(kHosts, kOld);
     fat.securityUnsupported = true;
-    EXPECT_EQ(1, writeFileBytes(kHosts, {"new"})) << "a file system without security";
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"})) << "a file system without security";
     EXPECT_EQ("new", fat.files[kHosts].bytes);
 }
 
@@ -221,17 +282,17 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
         Hold hold;
         int holdTries;
         int renameRefusals;
-        int expected;
+        FileStatus expected;
         std::vector<std::uint32_t> waits;
     };
-    const std::vector<std::uint32_t> all = {25, 50, 75, 100, 125, 150, 175, 200, 225};
     const Case cases[] = {
-        {"exclusive hold, two tries", Hold::exclusive, 2, 0, 1, {25, 50}},
-        {"read hold, three tries", Hold::reading, 3, 0, 1, {25, 50, 75}},
-        {"rename refused twice", Hold::none, 0, 2, 1, {25, 50}},
-        {"hold and rename refusal share one bound", Hold::exclusive, 9, 100, 0, {}},
-        {"a hold that never ends", Hold::exclusive, 0, 0, 0, all},
-        {"a rename refused for good", Hold::none, 0, 100, 0, all},
+        {"exclusive hold, two tries", Hold::exclusive, 2, 0, {}, {25, 50}},
+        {"read hold, three tries", Hold::reading, 3, 0, {}, {25, 50, 75}},
+        {"rename refused twice", Hold::none, 0, 2, {}, {25, 50}},
+        {"hold and rename refusal share one bound", Hold::exclusive, 9, 100,
+         {FileError::accessDenied, 5}, {}},
+        {"a hold that never ends", Hold::exclusive, 0, 0, {FileError::held, 32}, kAllWaits},
+        {"a rename refused for good", Hold::none, 0, 100, {FileError::accessDenied, 5}, kAllWaits},
     };
     for (const Case& c : cases) {
         fake::FakePlatform held;
@@ -239,7 +300,7 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
         held.holdElsewhere(kHosts, c.hold, c.holdTries);
         held.renameRefusals = c.renameRefusals;
         EXPECT_EQ(c.expected, writeFileBytes(kHosts, {"new"})) << c.what;
-        EXPECT_EQ(c.expected == 1 ? "new" : kOld, held.files[kHosts].bytes) << c.what;
+        EXPECT_EQ(c.expected.ok() ? "new" : kOld, held.files[kHosts].bytes) << c.what;
         EXPECT_EQ(1u, held.files.size()) << c.what << ": a temporary file stayed behind";
         if (!c.waits.empty()) {
             EXPECT_EQ(c.waits, held.waits) << c.what;
@@ -250,7 +311,7 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
 
 TEST_F(WriteFileBytes, ANonHoldFailureIsNotTriedAgain) {
     platform.failAt(Step::open);
-    EXPECT_EQ(0, writeFileBytes(kHosts, {"new"}));
+    EXPECT_EQ(FileError::other, writeFileBytes(kHosts, {"new"}).cause);
     EXPECT_TRUE(platform.waits.empty());
 }
 
@@ -261,29 +322,30 @@ TEST_F(WriteFileBytes, AReadBackThatDiffersOrFailsIsAFailure) {
         const char* what;
         std::optional<ByteString> bytesAfterRename;
         std::optional<Step> failing;
+        FileError cause;
     };
     const Case cases[] = {
-        {"changed bytes", "0.0.0.0 new"s, std::nullopt},
-        {"one byte missing", "ne"s, std::nullopt},
-        {"nothing written", ""s, std::nullopt},
-        {"size fails", std::nullopt, Step::size},
-        {"read fails", std::nullopt, Step::read},
-        {"short read", std::nullopt, Step::shortRead},
+        {"changed bytes", "0.0.0.0 new"s, std::nullopt, FileError::notVerified},
+        {"one byte missing", "ne"s, std::nullopt, FileError::notVerified},
+        {"nothing written", ""s, std::nullopt, FileError::notVerified},
+        {"size fails", std::nullopt, Step::size, FileError::readFailed},
+        {"read fails", std::nullopt, Step::read, FileError::readFailed},
+        {"short reads until the file ends early", std::nullopt, Step::shortRead, FileError::readFailed},
     };
     for (const Case& c : cases) {
         fake::FakePlatform filtered;
         filtered.addFile(kHosts, kOld);
         filtered.bytesAfterRename = c.bytesAfterRename;
         if (c.failing) filtered.failAt(*c.failing);
-        EXPECT_EQ(0, writeFileBytes(kHosts, {"new"})) << c.what;
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, {"new"}).cause) << c.what;
         EXPECT_EQ(1u, filtered.files.size()) << c.what;
         EXPECT_TRUE(filtered.handles.empty()) << c.what;
     }
     // The comparison runs over every piece, across the read's blocks.
     const ByteString big(3u << 20, 'x');
-    EXPECT_EQ(1, writeFileBytes(kHosts, {big, "tail"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {big, "tail"}));
     platform.bytesAfterRename = big + "tall";
-    EXPECT_EQ(0, writeFileBytes(kHosts, {big, "tail"}));
+    EXPECT_EQ(FileError::notVerified, writeFileBytes(kHosts, {big, "tail"}).cause);
 }
 
 TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
@@ -298,21 +360,117 @@ TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
     auto expected = snapshot(platform);
     expected.erase(leftover);
     expected[kHosts] = "new";
-    EXPECT_EQ(1, writeFileBytes(kHosts, {"new"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
     EXPECT_EQ(expected, snapshot(platform));
+}
+
+// A hosts file kept in another folder and linked into etc: the link stays a link, and the file
+// it names takes the new bytes by the one rename, beside itself, keeping its attributes and
+// security.
+TEST(WriteThroughALink, ReplacesTheLinkedFileAndKeepsTheLink) {
+    fake::FakePlatform platform;
+    const Path realFolder = L"D:\\synced";
+    const Path real = realFolder + L"\\hosts";
+    platform.addFile(real, kOld);
+    platform.files[real].attributes.hidden = true;
+    platform.files[real].security = "owner:TrustedInstaller;dacl:synced";
+    platform.addSymlink(kHosts, real);
+    platform.addFile(realFolder + L"\\kelvane-save-9-9.tmp", "left by a cut-short save");
+
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new ", "bytes"}));
+    EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
+    const std::map<Path, ByteString> expected = {{real, "new bytes"}};
+    EXPECT_EQ(expected, snapshot(platform)) << "a temporary file stayed, or one went elsewhere";
+    EXPECT_TRUE(platform.files[real].attributes.hidden);
+    EXPECT_EQ("owner:TrustedInstaller;dacl:synced", platform.files[real].security);
+    EXPECT_TRUE(platform.handles.empty());
+}
+
+TEST(WriteThroughALink, WithoutAFinalPathSavesToThePathItself) {
+    fake::FakePlatform platform;
+    const Path real = L"D:\\synced\\hosts";
+    platform.addFile(real, kOld);
+    platform.addSymlink(kHosts, real);
+    platform.failAt(Step::finalPath);
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    // The bytes are safe at the path; the link gave way to the file.
+    EXPECT_EQ(0u, platform.symlinks.count(kHosts));
+    EXPECT_EQ(ByteString("new"), platform.bytesAt(kHosts));
+    EXPECT_EQ(kOld, platform.bytesAt(real));
+}
+
+// A file with other names is written over in place: every name shows the new bytes, and the
+// file stays one file, with its attributes and security.
+class WriteHardLinked : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform.addFile(kHosts, kOld);
+        platform.files[kHosts].attributes.system = true;
+        platform.files[kHosts].security = "owner:TrustedInstaller;dacl:hosts";
+        platform.addHardLink(kHosts, kOtherName);
+    }
+
+    const Path kOtherName = L"D:\\backup\\hosts";
+    fake::FakePlatform platform;
+};
+
+TEST_F(WriteHardLinked, EveryNameShowsTheNewBytes) {
+    for (const ByteString& data : {"longer than the old file, every byte of it new"s, "new"s, ""s}) {
+        ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {data})) << data;
+        EXPECT_EQ(data, platform.bytesAt(kHosts)) << data;
+        EXPECT_EQ(data, platform.bytesAt(kOtherName)) << data;
+        EXPECT_EQ(2, platform.namesOf(kHosts)) << data << ": the file was split from its other name";
+        EXPECT_TRUE(platform.files[kHosts].attributes.system) << data;
+        EXPECT_EQ("owner:TrustedInstaller;dacl:hosts", platform.files[kHosts].security) << data;
+        EXPECT_EQ(1u, platform.files.size()) << data << ": a temporary file was made";
+        EXPECT_TRUE(platform.handles.empty()) << data;
+    }
+}
+
+TEST_F(WriteHardLinked, RidesOutHoldsAndRefusesAReadOnlyFile) {
+    platform.holdElsewhere(kHosts, Hold::exclusive, 2);
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
+    EXPECT_EQ((std::vector<std::uint32_t>{25, 50}), platform.waits);
+
+    platform.files[kHosts].attributes.readOnly = true;
+    EXPECT_EQ(FileError::readOnly, writeFileBytes(kHosts, {"newer"}).cause);
+    EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
+}
+
+// What the in-place write costs: a step that fails in it leaves the file as far as it got.
+TEST_F(WriteHardLinked, AFailingStepIsReportedWithItsCause) {
+    struct Case {
+        Step step;
+        FileError cause;
+    };
+    for (const Case c : {Case{Step::write, FileError::writeFailed},
+                         Case{Step::shortWrite, FileError::writeFailed},
+                         Case{Step::truncate, FileError::writeFailed},
+                         Case{Step::flush, FileError::writeFailed},
+                         Case{Step::close, FileError::writeFailed},
+                         Case{Step::info, FileError::other}}) {
+        fake::FakePlatform failing;
+        failing.addFile(kHosts, kOld);
+        failing.addHardLink(kHosts, kOtherName);
+        failing.failAt(c.step);
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, {"new"}).cause) << stepName(c.step);
+        EXPECT_TRUE(failing.handles.empty()) << stepName(c.step);
+        EXPECT_EQ(2, failing.namesOf(kHosts)) << stepName(c.step);
+    }
 }
 
 TEST(WriteHostsFileBytes, FlushesTheResolverCacheAfterASuccessOnly) {
     fake::FakePlatform platform;
     platform.addFile(kHosts, kOld);
-    EXPECT_EQ(1, writeHostsFileBytes(kHosts, "new"));
+    EXPECT_EQ(FileStatus(), writeHostsFileBytes(kHosts, "new"));
     EXPECT_EQ(1, platform.resolverFlushes);
     platform.files[kHosts].attributes.readOnly = true;
-    EXPECT_EQ(0, writeHostsFileBytes(kHosts, "newer"));
+    EXPECT_EQ(FileError::readOnly, writeHostsFileBytes(kHosts, "newer").cause);
     EXPECT_EQ(1, platform.resolverFlushes) << "a failed save flushed the cache";
     platform.files[kHosts].attributes.readOnly = false;
     platform.bytesAfterRename = "changed";
-    EXPECT_EQ(0, writeHostsFileBytes(kHosts, "newest"));
+    EXPECT_EQ(FileError::notVerified, writeHostsFileBytes(kHosts, "newest").cause);
     EXPECT_EQ(1, platform.resolverFlushes) << "an unverified save flushed the cache";
 }
 

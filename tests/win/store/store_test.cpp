@@ -2,6 +2,7 @@
 
 #include "hosts/hosts_store.h"
 #include "hosts/platform.h"
+#include "tests/file_status_print.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ protected:
     }
 
     // A save that must fail and leave the hosts file and its folder exactly as they were.
-    void expectRefused(std::string_view data, const char* what) {
-        EXPECT_EQ(0, writeFileBytes(hosts, {data})) << what;
+    void expectRefused(std::string_view data, FileError cause, const char* what) {
+        EXPECT_EQ(cause, writeFileBytes(hosts, {data}).cause) << what;
         EXPECT_EQ(kOld, winfiles::readRaw(hosts)) << what;
         EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path())) << what;
     }
@@ -51,36 +52,47 @@ protected:
 TEST_F(StoreFiles, EveryByteValueSurvivesWriteThenRead) {
     const std::string bytes = everyByteValue();
     const Path fresh = folder / L"fresh";
-    EXPECT_EQ(1, writeFileBytes(fresh, {bytes}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, {bytes}));
     EXPECT_EQ(bytes, winfiles::readRaw(fresh));
-    EXPECT_EQ(bytes, readFileBytes(fresh));
+    EXPECT_EQ(bytes, readFileBytes(fresh).bytes);
 
-    EXPECT_EQ(1, writeFileBytes(hosts, {bytes.substr(0, 100), "", bytes.substr(100)}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {bytes.substr(0, 100), "", bytes.substr(100)}));
     EXPECT_EQ(bytes, winfiles::readRaw(hosts));
     EXPECT_EQ((Names{L"fresh", L"hosts"}), winfiles::listFolder(folder.path()));
 }
 
 TEST_F(StoreFiles, TheEmptyByteStringGivesAZeroByteFile) {
-    EXPECT_EQ(1, writeFileBytes(hosts, {emptyByteString()}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {emptyByteString()}));
     EXPECT_EQ(""s, winfiles::readRaw(hosts));
-    EXPECT_EQ(std::nullopt, readFileBytes(hosts));
+    const FileBytes read = readFileBytes(hosts);
+    EXPECT_EQ(FileStatus(), read.status);
+    EXPECT_EQ(""s, read.bytes);
 }
 
-TEST_F(StoreFiles, MissingAndEmptyFilesReadAsAbsent) {
+TEST_F(StoreFiles, MissingEmptyAndFolderReadsGiveNoBytesAndTheirCause) {
     ASSERT_TRUE(winfiles::writeRaw(folder / L"empty", ""));
-    EXPECT_EQ(std::nullopt, readFileBytes(folder / L"missing"));
-    EXPECT_EQ(std::nullopt, readFileBytes(folder / L"empty"));
-    EXPECT_EQ(std::nullopt, readFileBytes(folder.path()));
+    const FileBytes missing = readFileBytes(folder / L"missing");
+    EXPECT_EQ((FileStatus{FileError::notFound, ERROR_FILE_NOT_FOUND}), missing.status);
+    EXPECT_EQ(""s, missing.bytes);
+    const FileBytes missingFolder = readFileBytes(folder / L"missing\\hosts");
+    EXPECT_EQ((FileStatus{FileError::notFound, ERROR_PATH_NOT_FOUND}), missingFolder.status);
+    const FileBytes empty = readFileBytes(folder / L"empty");
+    EXPECT_EQ(FileStatus(), empty.status);
+    EXPECT_EQ(""s, empty.bytes);
+    // Windows refuses to open a folder as a file; the answer is access denied, after the waits.
+    const FileBytes aFolder = readFileBytes(folder.path());
+    EXPECT_FALSE(aFolder.status.ok());
+    EXPECT_EQ(""s, aFolder.bytes);
 }
 
 TEST_F(StoreFiles, AMissingFolderGivesZeroAndCreatesNothing) {
-    EXPECT_EQ(0, writeFileBytes(folder / L"missing\\hosts", {"x"}));
+    EXPECT_EQ(FileError::notFound, writeFileBytes(folder / L"missing\\hosts", {"x"}).cause);
     EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path()));
 }
 
 TEST_F(StoreFiles, AReadOnlyFileIsRefused) {
     ASSERT_TRUE(SetFileAttributesW(hosts.c_str(), FILE_ATTRIBUTE_READONLY));
-    expectRefused("new", "read-only");
+    expectRefused("new", FileError::readOnly, "read-only");
     EXPECT_TRUE(GetFileAttributesW(hosts.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -88,7 +100,7 @@ TEST_F(StoreFiles, SavingKeepsTheFilesAttributes) {
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     ASSERT_TRUE(SetFileAttributesW(hosts.c_str(), kept));
     ASSERT_EQ(kept, GetFileAttributesW(hosts.c_str()));
-    EXPECT_EQ(1, writeFileBytes(hosts, {"new"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {"new"}));
     EXPECT_EQ("new"s, winfiles::readRaw(hosts));
     EXPECT_EQ(kept, GetFileAttributesW(hosts.c_str()) & (kept | FILE_ATTRIBUTE_READONLY));
 }
@@ -98,11 +110,17 @@ TEST_F(StoreFiles, AFileHeldWithoutSharingThroughoutIsLeftAloneWithinTheBound) {
         winfiles::HeldFile held(hosts, true);
         ASSERT_TRUE(held.holding());
         const ULONGLONG start = GetTickCount64();
-        EXPECT_EQ(0, writeFileBytes(hosts, {"new"}));
+        EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), writeFileBytes(hosts, {"new"}));
         const ULONGLONG took = GetTickCount64() - start;
         EXPECT_LT(took, 3000u) << "expected the answer within 3 s, got it after " << took << " ms";
         EXPECT_GE(took, 500u) << "expected the hold to be waited on, gave up after " << took << " ms";
-        EXPECT_EQ(std::nullopt, readFileBytes(hosts));
+        const ULONGLONG readStart = GetTickCount64();
+        const FileBytes read = readFileBytes(hosts);
+        const ULONGLONG readTook = GetTickCount64() - readStart;
+        EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), read.status);
+        EXPECT_EQ(""s, read.bytes);
+        EXPECT_LT(readTook, 3000u) << "expected the answer within 3 s, got it after " << readTook << " ms";
+        EXPECT_GE(readTook, 500u) << "expected the hold to be waited on, gave up after " << readTook << " ms";
     }
     EXPECT_EQ(kOld, winfiles::readRaw(hosts));
     EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path()));
@@ -116,7 +134,7 @@ TEST_F(StoreFiles, AShortHoldByAnotherProcessIsWaitedOut) {
             winfiles::HeldFile held(hosts, exclusive, holdMs);
             ASSERT_TRUE(held.holding());
             const std::string what = std::to_string(holdMs) + " ms, " + (exclusive ? "exclusive" : "reading");
-            EXPECT_EQ(1, writeFileBytes(hosts, {"new bytes"})) << what;
+            EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {"new bytes"})) << what;
             EXPECT_EQ("new bytes"s, winfiles::readRaw(hosts)) << what;
             EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path())) << what;
         }
@@ -173,7 +191,7 @@ TEST_F(StoreFiles, SavingKeepsTheFilesSecurity) {
         GTEST_SKIP() << "the platform keeps no DACL of a file's own here: " << narrow(before);
     }
 
-    ASSERT_EQ(1, writeFileBytes(hosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(hosts, {"new"}));
     EXPECT_EQ("new"s, winfiles::readRaw(hosts));
     const std::wstring after = securityOf(hosts);
     EXPECT_EQ(before, after) << "expected " << narrow(before) << ", got " << narrow(after);
@@ -187,7 +205,7 @@ TEST_F(StoreFiles, RemovesItsOwnLeftoversButNoOtherFile) {
     winfiles::HeldFile inUse(folder / L"kelvane-save-78-2.tmp", true);
     ASSERT_TRUE(inUse.holding());
 
-    EXPECT_EQ(1, writeFileBytes(hosts, {"new"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {"new"}));
     const Names expected = {L"hosts", L"hosts.bak", L"kelvane-save-78-2.tmp",
                             L"kelvane-save-notes.txt", L"lmhosts.sam"};
     EXPECT_EQ(expected, winfiles::listFolder(folder.path()));
@@ -197,8 +215,8 @@ TEST_F(StoreFiles, RemovesItsOwnLeftoversButNoOtherFile) {
 TEST_F(StoreFiles, AFileHeldForReadingReadsButIsNotWritten) {
     winfiles::HeldFile held(hosts, false);
     ASSERT_TRUE(held.holding());
-    EXPECT_EQ(kOld, readFileBytes(hosts));
-    expectRefused("new", "held for reading");
+    EXPECT_EQ(kOld, readFileBytes(hosts).bytes);
+    expectRefused("new", FileError::held, "held for reading");
 }
 
 // Single calls of the real table made to fail; the real call still runs where a later step
@@ -208,57 +226,61 @@ const PlatformCalls& real() {
 }
 
 // A spoiled call fails as a disk would, with an error that no other process's hold explains.
-template <typename Result>
-Result diskFault(Result result) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return result;
-}
+constexpr FileStatus kDiskFault{FileError::other, ERROR_WRITE_FAULT};
 
 TEST_F(StoreFiles, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
     struct Case {
         const char* what;
         void (*spoil)(PlatformCalls&);
+        FileStatus expected;
     };
+    const FileStatus writeFault{FileError::writeFailed, ERROR_WRITE_FAULT};
     const Case cases[] = {
         {"security", [](PlatformCalls& c) {
-             c.fileSecurity = [](const Path&) { return diskFault(std::optional<ByteString>()); };
-         }},
+             c.fileSecurity = [](const Path&, ByteString&) { return kDiskFault; };
+         }, kDiskFault},
         {"temp creation", [](PlatformCalls& c) {
-             c.createNewFile = [](const Path&) { return diskFault(FileHandle()); };
-         }},
+             c.createNewFile = [](const Path&, FileHandle& file) {
+                 file = nullptr;
+                 return kDiskFault;
+             };
+         }, kDiskFault},
         {"write", [](PlatformCalls& c) {
              c.writeFile = [](FileHandle, const void*, std::uint32_t, std::uint32_t& done) {
                  done = 0;
-                 return diskFault(false);
+                 return kDiskFault;
              };
-         }},
+         }, writeFault},
         {"short write", [](PlatformCalls& c) {
              c.writeFile = [](FileHandle f, const void* d, std::uint32_t size, std::uint32_t& done) {
                  return real().writeFile(f, d, size - 1, done);
              };
-         }},
-        {"flush", [](PlatformCalls& c) { c.flushFile = [](FileHandle) { return diskFault(false); }; }},
+         }, {FileError::writeFailed, 0}},
+        {"flush", [](PlatformCalls& c) { c.flushFile = [](FileHandle) { return kDiskFault; }; },
+         writeFault},
         {"attribute copy", [](PlatformCalls& c) {
-             c.setFileAttributes = [](const Path&, const FileAttributes&) { return diskFault(false); };
-         }},
+             c.setFileAttributes = [](const Path&, const FileAttributes&) { return kDiskFault; };
+         }, kDiskFault},
         {"security copy", [](PlatformCalls& c) {
-             c.setFileSecurity = [](const Path&, const ByteString&, unsigned) { return diskFault(false); };
-         }},
+             c.setFileSecurity = [](const Path&, const ByteString&, unsigned) { return kDiskFault; };
+         }, kDiskFault},
         {"close", [](PlatformCalls& c) {
              c.closeFile = [](FileHandle f) {
                  real().closeFile(f);
-                 return diskFault(false);
+                 return kDiskFault;
              };
-         }},
+         }, writeFault},
         {"rename", [](PlatformCalls& c) {
-             c.renameFile = [](const Path&, const Path&, bool) { return diskFault(false); };
-         }},
+             c.renameFile = [](const Path&, const Path&, bool) { return kDiskFault; };
+         }, kDiskFault},
     };
     for (const Case& c : cases) {
         PlatformCalls spoiled = real();
         c.spoil(spoiled);
         ScopedPlatformCalls inForce(spoiled);
-        expectRefused("new bytes", c.what);
+        EXPECT_EQ(c.expected, writeFileBytes(hosts, {"new bytes"})) << c.what;
+        EXPECT_EQ(kOld, winfiles::readRaw(hosts)) << c.what;
+        EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path())) << c.what;
     }
 }
 
@@ -308,7 +330,9 @@ TEST(HostsPath, IsTheSystemFolderThenTwoBackslashesThenDriversEtcHosts) {
     const Path single = Path(system, length) + L"\\drivers\\etc\\hosts";
     const std::optional<std::string> raw = winfiles::readRaw(single);
     ASSERT_TRUE(raw);
-    EXPECT_EQ(raw->empty() ? MaybeBytes() : MaybeBytes(*raw), readFileBytes(hostsPath));
+    const FileBytes read = readFileBytes(hostsPath);
+    EXPECT_EQ(FileStatus(), read.status);
+    EXPECT_EQ(*raw, read.bytes);
 }
 
 TEST(BackupPath, WorksForAProgramInAFolderNamedInChineseAndKorean) {
@@ -343,9 +367,9 @@ TEST(LongPaths, AreNotCut) {
     ASSERT_GT(deep.size(), 300u);
 
     const Path file = deep + L"\\hosts";
-    EXPECT_EQ(1, writeFileBytes(file, {"first"}));
-    EXPECT_EQ(1, writeFileBytes(file, {"second"}));
-    EXPECT_EQ(MaybeBytes("second"), readFileBytes(file));
+    EXPECT_EQ(FileStatus(), writeFileBytes(file, {"first"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(file, {"second"}));
+    EXPECT_EQ("second"s, readFileBytes(file).bytes);
     EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(deep));
 }
 

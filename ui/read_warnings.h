@@ -1,0 +1,21 @@
+// What Read tells the user about a hosts file it cannot show as it is. All of Read's texts live
+// in read_warnings.cpp.
+#pragma once
+
+#include "hosts/file_types.h"
+
+#include <optional>
+#include <string>
+
+namespace kelvane {
+
+// The warning for a read that failed: the cause in plain words, that the box does not show the
+// hosts file, and that saving now would replace the file with what the box holds, then the
+// system's error code when there is one. Nothing for a file that was read, and nothing for a
+// missing one: Windows works without a hosts file.
+std::optional<std::wstring> readFailureWarning(const FileStatus& status);
+
+// The warning for a file whose bytes stop at a zero byte, of which the box shows the part before.
+const wchar_t* zeroByteWarning();
+
+}  // namespace kelvane
