@@ -142,4 +142,8 @@ std::string encodeBoxText(std::wstring_view text, UINT codePage) {
     return out;
 }
 
+bool survivesEncoding(std::wstring_view text, UINT codePage) {
+    return decodeBoxText(encodeBoxText(text, codePage), codePage) == text;
+}
+
 }  // namespace kelvane
