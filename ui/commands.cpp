@@ -78,11 +78,12 @@ void clearHostsText(const CommandTarget& target) {
     setBoxText(target.hostBox, emptyText());
 }
 
+// The large box ends as a replacement with appendEntryLine's text would leave it, without the
+// seconds that handing a long list back to the control whole would take.
 void addEntry(const CommandTarget& target) {
-    const MaybeText current = readBoxText(target.hostBox);
     const MaybeText address = readBoxText(target.addressBox);
     const MaybeText name = readBoxText(target.nameBox);
-    setBoxText(target.hostBox, appendEntryLine(current, address, name));
+    appendBoxText(target.hostBox, entryLine(address, name));
 }
 
 void openHostPage(const CommandTarget&) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -313,6 +315,153 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"exactly as typed", L"x", L" 10.0.0.1 ", L"a b.example ", 1,
                 L"x\r\n 10.0.0.1 \ta b.example "},
         AddCase{"empty boxes", L"x", L"", L"", 1, L"x\r\n\t"}));
+
+// ---- Add on a long list
+
+// What the user can tell of the large box from outside: selection, view, undo state, modified
+// flag, line count, and its pixels, the scroll bar's among them (Wine gives no scroll bar
+// position across processes).
+struct BoxView {
+    DWORD selStart = 99;
+    DWORD selEnd = 99;
+    LRESULT firstVisible = -1;
+    LRESULT canUndo = -1;
+    LRESULT modified = -1;
+    LRESULT lineCount = -1;
+    std::vector<COLORREF> pixels;
+};
+
+LRESULT sent(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 120000, &result)) {
+        return -1;
+    }
+    return static_cast<LRESULT>(result);
+}
+
+// About 1 MB of entries, so that the box has far more lines than it shows.
+std::string longList() {
+    std::string list = "# block list\r\n";
+    for (int i = 0; list.size() < 1024 * 1024; ++i) {
+        list += "0.0.0.0\tads" + std::to_string(i) + ".example.com\r\n";
+    }
+    return list;
+}
+
+struct LongAddCase {
+    const char* what;
+    bool list;            // the list first, or nothing
+    std::string ending;   // the file's last bytes
+    const wchar_t* address;  // nullptr: the box's first text
+    const wchar_t* name;
+};
+
+void PrintTo(const LongAddCase& c, std::ostream* out) { *out << c.what; }
+
+class AddToALongListTest : public CommandTest, public ::testing::WithParamInterface<LongAddCase> {
+protected:
+    static constexpr DWORD kLongMs = 120000;
+
+    // Traces of the user's editing: a character typed and taken back (something to undo, the
+    // text modified), and a selection in the middle scrolled into view.
+    void editAsAUser() {
+        const LRESULT length = sent(c_.hostBox, WM_GETTEXTLENGTH);
+        sent(c_.hostBox, EM_SETSEL, length / 2, length / 2);
+        sent(c_.hostBox, WM_CHAR, L'x');
+        sent(c_.hostBox, WM_CHAR, VK_BACK);
+        sent(c_.hostBox, EM_SETSEL, length / 3, length / 2);
+        sent(c_.hostBox, EM_SCROLLCARET);
+    }
+
+    BoxView view() {
+        BoxView v;
+        sent(c_.hostBox, EM_GETSEL, reinterpret_cast<WPARAM>(&v.selStart),
+             reinterpret_cast<LPARAM>(&v.selEnd));
+        v.firstVisible = sent(c_.hostBox, EM_GETFIRSTVISIBLELINE);
+        v.canUndo = sent(c_.hostBox, EM_CANUNDO);
+        v.modified = sent(c_.hostBox, EM_GETMODIFY);
+        v.lineCount = sent(c_.hostBox, EM_GETLINECOUNT);
+        if (bringToFront(window_) && waitUntilDrawn(window_, kLongMs)) {
+            v.pixels = screenPixels(outerRect(c_.hostBox));
+        }
+        return v;
+    }
+
+    // Saves, answers the message and gives the file's bytes.
+    std::optional<std::string> saved() {
+        HWND box = clickForMessage(c_.save);
+        if (!box) return std::nullopt;
+        answerDialog(box, IDOK);
+        return fileBytes(hostsPath_);
+    }
+};
+
+TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
+    const LongAddCase& lc = GetParam();
+    const std::string before = (lc.list ? longList() : std::string()) + lc.ending;
+    if (lc.address) {
+        ASSERT_TRUE(setEditText(c_.addressBox, lc.address));
+    }
+    if (lc.name) {
+        ASSERT_TRUE(setEditText(c_.nameBox, lc.name));
+    }
+    // The new line: CR LF, the address, TAB, the name, in the code page's bytes.
+    const std::string after =
+        before + "\r\n" + boxBytes(c_.addressBox) + "\t" + boxBytes(c_.nameBox);
+
+    putHostsFile(before);
+    ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
+    editAsAUser();
+    if (lc.list) {
+        ASSERT_TRUE(sent(c_.hostBox, EM_CANUNDO)) << "nothing to undo before Add";
+        ASSERT_TRUE(sent(c_.hostBox, EM_GETMODIFY)) << "the box is not modified before Add";
+        ASSERT_GT(sent(c_.hostBox, EM_GETFIRSTVISIBLELINE), 0) << "the view is at the top";
+    }
+    ASSERT_TRUE(clickAndFinish(c_.add, kLongMs)) << lc.what;
+    const BoxView added = view();
+    const std::optional<std::string> addedBytes = saved();
+
+    // The oracle: the same text put into the box whole, by Read of a file that holds it.
+    putHostsFile(after);
+    editAsAUser();
+    ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
+    const BoxView read = view();
+    const std::optional<std::string> readBytes = saved();
+
+    ASSERT_TRUE(addedBytes && readBytes) << lc.what << ": Save showed no message";
+    EXPECT_TRUE(*readBytes == after) << lc.what << ": Read then Save changed the bytes";
+    EXPECT_TRUE(*addedBytes == after)
+        << lc.what << ": expected " << after.size() << " bytes ending in "
+        << shown(after.substr(after.size() > 40 ? after.size() - 40 : 0)) << ", got "
+        << addedBytes->size() << " ending in "
+        << shown(addedBytes->substr(addedBytes->size() > 40 ? addedBytes->size() - 40 : 0));
+    EXPECT_EQ(read.selStart, added.selStart) << lc.what << ": selection start";
+    EXPECT_EQ(read.selEnd, added.selEnd) << lc.what << ": selection end";
+    EXPECT_EQ(0u, added.selStart) << lc.what;
+    EXPECT_EQ(read.firstVisible, added.firstVisible) << lc.what << ": first visible line";
+    EXPECT_EQ(read.canUndo, added.canUndo) << lc.what << ": undo";
+    EXPECT_EQ(read.modified, added.modified) << lc.what << ": modified flag";
+    EXPECT_EQ(read.lineCount, added.lineCount) << lc.what << ": lines";
+    EXPECT_FALSE(added.pixels.empty()) << lc.what << ": the box could not be seen";
+    EXPECT_TRUE(read.pixels == added.pixels) << lc.what << ": the box looks different";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, AddToALongListTest,
+    ::testing::Values(
+        LongAddCase{"a lone lead byte", true, "# \x81", nullptr, nullptr},
+        LongAddCase{"a byte that does not decode alone", true, "\xff", nullptr, nullptr},
+        LongAddCase{"CR alone", true, "\r", nullptr, nullptr},
+        LongAddCase{"an empty box", false, "", nullptr, nullptr},
+        LongAddCase{"an empty address and name", true, "", L"", L""},
+        LongAddCase{"a Chinese name", true, "# \xd6\xd0\r\n", L"10.0.0.1", L"\u4e2d\u6587.example"}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        }
+        return name;
+    });
 
 // ---- Backup
 
