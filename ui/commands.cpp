@@ -2,10 +2,12 @@
 
 #include "hosts/hosts_store.h"
 #include "hosts/hosts_text.h"
+#include "scoped_cursor.h"
 #include "text_box.h"
 
 #include <shellapi.h>
 
+#include <optional>
 #include <utility>
 
 namespace kelvane {
@@ -18,7 +20,22 @@ constexpr wchar_t kBrowserTitle[] = L"Microsoft Internet Explorer";
 
 void showMessage(HWND owner, const wchar_t* text, UINT flags) {
     if (!(flags & MB_SYSTEMMODAL)) flags |= MB_TASKMODAL;
+    // The user answers with the normal pointer, whatever the command shows while it works.
+    const ScopedCursor normal(IDC_ARROW);
     MessageBoxW(owner, text, kMessageCaption, flags);
+}
+
+// The commands that move the large box's text, which takes seconds on a list of megabytes.
+// Backup leaves the pointer to the shell's own dialogs, the web links to the browser.
+bool movesTheHostText(Command command) {
+    switch (command) {
+    case Command::read:
+    case Command::save:
+    case Command::initialize:
+    case Command::clear:
+    case Command::add: return true;
+    default: return false;
+    }
 }
 
 void openAddress(const std::wstring& address) {
@@ -95,6 +112,8 @@ void openDonatePage(const CommandTarget&) {
 }
 
 void runCommand(Command command, const CommandTarget& target) {
+    std::optional<ScopedCursor> busy;
+    if (movesTheHostText(command)) busy.emplace(IDC_WAIT);
     switch (command) {
     case Command::none: break;
     case Command::read: readHostsFile(target); break;

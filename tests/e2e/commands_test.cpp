@@ -331,9 +331,12 @@ struct BoxView {
     std::vector<COLORREF> pixels;
 };
 
+// Long enough for a command on a list of a megabyte, under Wine on a loaded machine.
+constexpr DWORD kLongMs = 120000;
+
 LRESULT sent(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 120000, &result)) {
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kLongMs, &result)) {
         return -1;
     }
     return static_cast<LRESULT>(result);
@@ -360,8 +363,6 @@ void PrintTo(const LongAddCase& c, std::ostream* out) { *out << c.what; }
 
 class AddToALongListTest : public CommandTest, public ::testing::WithParamInterface<LongAddCase> {
 protected:
-    static constexpr DWORD kLongMs = 120000;
-
     // Traces of the user's editing: a character typed and taken back (something to undo, the
     // text modified), and a selection in the middle scrolled into view.
     void editAsAUser() {
@@ -462,6 +463,85 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// ---- The pointer while a command works
+
+// The program's cursors seen from outside. Under Wine every process loads the system cursors
+// as handles of its own, which another process cannot read: the test learns the two handles the
+// program shows between commands (the arrow over its buttons, the I-beam over its boxes) and
+// tells the wait cursor by being neither of them. The pointer rests on the Read button, as after
+// a click with the mouse, so that whatever move Wine makes up on its own sets the arrow.
+class PointerTest : public CommandTest {
+protected:
+    // The cursor of the thread whose window is in the foreground.
+    static HCURSOR programCursor() {
+        CURSORINFO info{};
+        info.cbSize = sizeof info;
+        return GetCursorInfo(&info) ? info.hCursor : nullptr;
+    }
+
+    // The cursor the program sets for a control, as the system asks it when the pointer moves
+    // onto it.
+    static HCURSOR cursorSetFor(HWND control) {
+        sent(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control),
+             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return programCursor();
+    }
+
+    void learnTheNormalPointers() {
+        ASSERT_TRUE(bringToFront(window_));
+        const RECT read = outerRect(c_.read);
+        ASSERT_TRUE(SetCursorPos((read.left + read.right) / 2, (read.top + read.bottom) / 2));
+        arrow_ = cursorSetFor(c_.read);
+        ASSERT_NE(nullptr, arrow_) << "no cursor over the Read button";
+        // A move that Wine makes up may set the arrow again between the two looks.
+        ASSERT_TRUE(waitUntil([&] {
+            beam_ = cursorSetFor(c_.hostBox);
+            return beam_ != nullptr && beam_ != arrow_;
+        })) << "the same cursor over the large box as over a button";
+        ASSERT_EQ(arrow_, cursorSetFor(c_.read));
+    }
+
+    // Clicks and waits until the program shows a cursor other than its normal ones; true when
+    // it did before the deadline.
+    bool clickForWaitCursor(HWND button) {
+        if (!click(button)) return false;
+        return waitUntil([&] {
+            const HCURSOR now = programCursor();
+            return now != nullptr && now != arrow_ && now != beam_;
+        }, kLongMs, 1);
+    }
+
+    HCURSOR arrow_ = nullptr;
+    HCURSOR beam_ = nullptr;
+};
+
+TEST_F(PointerTest, WaitCursorWhileALongReadRunsAndTheArrowAfterItAndForSavesMessage) {
+    putHostsFile(longList());
+    learnTheNormalPointers();
+    ASSERT_TRUE(clickForWaitCursor(c_.read)) << "no wait cursor while Read ran";
+    ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
+    EXPECT_EQ(arrow_, programCursor()) << "the wait cursor stayed after Read";
+
+    HWND box = clickForMessage(c_.save);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(arrow_, programCursor()) << "Save's message is to be answered with the arrow";
+    ASSERT_TRUE(answerDialog(box, IDOK));
+    ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
+    EXPECT_EQ(arrow_, programCursor()) << "after Save";
+}
+
+TEST_F(PointerTest, ReadsWarningIsAnsweredWithTheArrow) {
+    putHostsFile(longList() + std::string("\0tail", 5));
+    learnTheNormalPointers();
+    ASSERT_TRUE(clickForWaitCursor(c_.read)) << "no wait cursor while Read ran";
+    HWND warning = waitForDialog(window_, kLongMs);
+    ASSERT_NE(nullptr, warning);
+    EXPECT_EQ(arrow_, programCursor()) << "the warning is to be answered with the arrow";
+    ASSERT_TRUE(answerDialog(warning, IDOK));
+    ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
+    EXPECT_EQ(arrow_, programCursor()) << "after Read";
+}
 
 // ---- Backup
 
