@@ -470,7 +470,8 @@ INSTANTIATE_TEST_SUITE_P(
 // as handles of its own, which another process cannot read: the test learns the two handles the
 // program shows between commands (the arrow over its buttons, the I-beam over its boxes) and
 // tells the wait cursor by being neither of them. The pointer rests on the Read button, as after
-// a click with the mouse, so that whatever move Wine makes up on its own sets the arrow.
+// a click with the mouse; Wine may still hand the program a stale move over the large box now
+// and then, so after a command either normal pointer is right, the wait cursor never.
 class PointerTest : public CommandTest {
 protected:
     // The cursor of the thread whose window is in the foreground.
@@ -492,14 +493,13 @@ protected:
         ASSERT_TRUE(bringToFront(window_));
         const RECT read = outerRect(c_.read);
         ASSERT_TRUE(SetCursorPos((read.left + read.right) / 2, (read.top + read.bottom) / 2));
-        arrow_ = cursorSetFor(c_.read);
-        ASSERT_NE(nullptr, arrow_) << "no cursor over the Read button";
-        // A move that Wine makes up may set the arrow again between the two looks.
+        // A move of Wine's own between a question and the look spoils that look: ask again.
         ASSERT_TRUE(waitUntil([&] {
+            arrow_ = cursorSetFor(c_.read);
             beam_ = cursorSetFor(c_.hostBox);
-            return beam_ != nullptr && beam_ != arrow_;
-        })) << "the same cursor over the large box as over a button";
-        ASSERT_EQ(arrow_, cursorSetFor(c_.read));
+            return arrow_ != nullptr && beam_ != nullptr && arrow_ != beam_ &&
+                   cursorSetFor(c_.read) == arrow_;
+        })) << "no two cursors over a button and over the large box";
     }
 
     // Clicks and waits until the program shows a cursor other than its normal ones; true when
@@ -507,28 +507,37 @@ protected:
     bool clickForWaitCursor(HWND button) {
         if (!click(button)) return false;
         return waitUntil([&] {
-            const HCURSOR now = programCursor();
-            return now != nullptr && now != arrow_ && now != beam_;
+            busy_ = programCursor();
+            return busy_ != nullptr && busy_ != arrow_ && busy_ != beam_;
         }, kLongMs, 1);
+    }
+
+    // Once the program takes messages again, it shows one of its normal pointers.
+    void expectNormalPointerAfter(const char* what) {
+        ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
+        const HCURSOR now = programCursor();
+        EXPECT_NE(busy_, now) << "the wait cursor stayed after " << what;
+        EXPECT_TRUE(now == arrow_ || now == beam_)
+            << "after " << what << ": expected the arrow (" << arrow_ << ") or the I-beam ("
+            << beam_ << "), got " << now;
     }
 
     HCURSOR arrow_ = nullptr;
     HCURSOR beam_ = nullptr;
+    HCURSOR busy_ = nullptr;
 };
 
-TEST_F(PointerTest, WaitCursorWhileALongReadRunsAndTheArrowAfterItAndForSavesMessage) {
+TEST_F(PointerTest, WaitCursorWhileALongReadRunsAndTheNormalPointerAfterItAndForSavesMessage) {
     putHostsFile(longList());
     learnTheNormalPointers();
     ASSERT_TRUE(clickForWaitCursor(c_.read)) << "no wait cursor while Read ran";
-    ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
-    EXPECT_EQ(arrow_, programCursor()) << "the wait cursor stayed after Read";
+    expectNormalPointerAfter("Read");
 
     HWND box = clickForMessage(c_.save);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(arrow_, programCursor()) << "Save's message is to be answered with the arrow";
     ASSERT_TRUE(answerDialog(box, IDOK));
-    ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
-    EXPECT_EQ(arrow_, programCursor()) << "after Save";
+    expectNormalPointerAfter("Save");
 }
 
 TEST_F(PointerTest, ReadsWarningIsAnsweredWithTheArrow) {
@@ -539,8 +548,7 @@ TEST_F(PointerTest, ReadsWarningIsAnsweredWithTheArrow) {
     ASSERT_NE(nullptr, warning);
     EXPECT_EQ(arrow_, programCursor()) << "the warning is to be answered with the arrow";
     ASSERT_TRUE(answerDialog(warning, IDOK));
-    ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
-    EXPECT_EQ(arrow_, programCursor()) << "after Read";
+    expectNormalPointerAfter("Read");
 }
 
 // ---- Backup
