@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -351,6 +353,23 @@ std::string longList() {
     return list;
 }
 
+// Where two captures of the large box differ, for the failure message.
+std::string differingPixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    const long width = expectedControl(&MainWindowControls::hostBox).rect.right -
+                       expectedControl(&MainWindowControls::hostBox).rect.left;
+    if (a.size() != b.size() || width <= 0) return "captures of different sizes";
+    long count = 0, left = width, top = LONG_MAX, right = -1, bottom = -1;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        const long x = static_cast<long>(i) % width, y = static_cast<long>(i) / width;
+        ++count;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    return std::to_string(count) + " pixels in x " + std::to_string(left) + ".." +
+           std::to_string(right) + ", y " + std::to_string(top) + ".." + std::to_string(bottom);
+}
+
 struct LongAddCase {
     const char* what;
     bool list;            // the list first, or nothing
@@ -382,7 +401,11 @@ protected:
         v.canUndo = sent(c_.hostBox, EM_CANUNDO);
         v.modified = sent(c_.hostBox, EM_GETMODIFY);
         v.lineCount = sent(c_.hostBox, EM_GETLINECOUNT);
-        if (bringToFront(window_) && waitUntilDrawn(window_, kLongMs)) {
+        // Drawn afresh, frame and scroll bar too: a frame still to be drawn shows in no update
+        // region that could be waited for.
+        if (bringToFront(window_) &&
+            RedrawWindow(c_.hostBox, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME) &&
+            waitUntilDrawn(window_, kLongMs)) {
             v.pixels = screenPixels(outerRect(c_.hostBox));
         }
         return v;
@@ -444,7 +467,8 @@ TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
     EXPECT_EQ(read.modified, added.modified) << lc.what << ": modified flag";
     EXPECT_EQ(read.lineCount, added.lineCount) << lc.what << ": lines";
     EXPECT_FALSE(added.pixels.empty()) << lc.what << ": the box could not be seen";
-    EXPECT_TRUE(read.pixels == added.pixels) << lc.what << ": the box looks different";
+    EXPECT_TRUE(read.pixels == added.pixels)
+        << lc.what << ": the box looks different, " << differingPixels(read.pixels, added.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
