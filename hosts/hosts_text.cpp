@@ -59,8 +59,12 @@ HostsText emptyText() {
     return HostsText();
 }
 
+HostsText entryLine(TextPiece address, TextPiece name) {
+    return joinTexts({"\r\n", address, "\t", name});
+}
+
 HostsText appendEntryLine(TextPiece current, TextPiece address, TextPiece name) {
-    return joinTexts({current, "\r\n", address, "\t", name});
+    return joinTexts({current, entryLine(address, name)});
 }
 
 }  // namespace kelvane

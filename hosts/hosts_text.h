@@ -36,7 +36,12 @@ HostsText hostsTemplate();
 
 HostsText emptyText();
 
-// current, CR LF, address, TAB, name: nothing trimmed, padded or validated.
+// One new entry line as it goes after a text: CR LF, address, TAB, name; nothing trimmed,
+// padded or validated. It starts with CR LF, which is never part of another character in any
+// code page, so it can be put after any text without changing how that text reads.
+HostsText entryLine(TextPiece address, TextPiece name);
+
+// current followed by entryLine(address, name).
 HostsText appendEntryLine(TextPiece current, TextPiece address, TextPiece name);
 
 }  // namespace kelvane

@@ -23,4 +23,9 @@ std::wstring decodeBoxText(std::string_view bytes, UINT codePage = CP_ACP);
 // The control's text as bytes in the code page, escaped bytes restored.
 std::string encodeBoxText(std::wstring_view text, UINT codePage = CP_ACP);
 
+// Whether decodeBoxText gives text back from its bytes: true for every text decodeBoxText made;
+// false when text holds a character the code page cannot hold (typed or pasted into a box),
+// which its bytes turn into another one.
+bool survivesEncoding(std::wstring_view text, UINT codePage = CP_ACP);
+
 }  // namespace kelvane

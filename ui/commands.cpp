@@ -3,10 +3,12 @@
 #include "hosts/hosts_store.h"
 #include "hosts/hosts_text.h"
 #include "read_warnings.h"
+#include "scoped_cursor.h"
 #include "text_box.h"
 
 #include <shellapi.h>
 
+#include <optional>
 #include <utility>
 
 namespace kelvane {
@@ -19,7 +21,22 @@ constexpr wchar_t kBrowserTitle[] = L"Microsoft Internet Explorer";
 
 void showMessage(HWND owner, const wchar_t* text, UINT flags) {
     if (!(flags & MB_SYSTEMMODAL)) flags |= MB_TASKMODAL;
+    // The user answers with the normal pointer, whatever the command shows while it works.
+    const ScopedCursor normal(IDC_ARROW);
     MessageBoxW(owner, text, kMessageCaption, flags);
+}
+
+// The commands that move the large box's text, which takes seconds on a list of megabytes.
+// Backup leaves the pointer to the shell's own dialogs, the web links to the browser.
+bool movesTheHostText(Command command) {
+    switch (command) {
+    case Command::read:
+    case Command::save:
+    case Command::initialize:
+    case Command::clear:
+    case Command::add: return true;
+    default: return false;
+    }
 }
 
 void openAddress(const std::wstring& address) {
@@ -80,11 +97,12 @@ void clearHostsText(const CommandTarget& target) {
     setBoxText(target.hostBox, emptyText());
 }
 
+// The large box ends as a replacement with appendEntryLine's text would leave it, without the
+// seconds that handing a long list back to the control whole would take.
 void addEntry(const CommandTarget& target) {
-    const MaybeText current = readBoxText(target.hostBox);
     const MaybeText address = readBoxText(target.addressBox);
     const MaybeText name = readBoxText(target.nameBox);
-    setBoxText(target.hostBox, appendEntryLine(current, address, name));
+    appendBoxText(target.hostBox, entryLine(address, name));
 }
 
 void openHostPage(const CommandTarget&) {
@@ -96,6 +114,8 @@ void openDonatePage(const CommandTarget&) {
 }
 
 void runCommand(Command command, const CommandTarget& target) {
+    std::optional<ScopedCursor> busy;
+    if (movesTheHostText(command)) busy.emplace(IDC_WAIT);
     switch (command) {
     case Command::none: break;
     case Command::read: readHostsFile(target); break;

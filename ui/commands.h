@@ -1,6 +1,6 @@
 // The eight commands of the main window's buttons. Each runs to its end inside its button's
-// click, on the user-interface thread, and reaches the boxes only through readBoxText and
-// setBoxText.
+// click, on the user-interface thread, and reaches the boxes only through readBoxText,
+// setBoxText and appendBoxText.
 #pragma once
 
 #include <windows.h>

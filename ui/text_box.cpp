@@ -187,6 +187,34 @@ void applyBorder(HWND window, int borderStyle) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
 }
 
+std::string_view beforeZero(TextPiece text) {
+    const std::string_view bytes = text.view();
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+std::wstring controlText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0) return std::wstring();
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, &text[0], length + 1);
+    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+    return text;
+}
+
+// What a replacement leaves: the first line at the top, the caret before the first character,
+// nothing selected, nothing to undo, and the text not modified, as WM_SETTEXT marks it.
+void showFromStart(TextBox& box) {
+    HWND window = A::control(box);
+    SendMessageW(window, EM_SETSEL, 0, 0);
+    SendMessageW(window, EM_SCROLLCARET, 0, 0);
+    const LRESULT firstVisible = SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0);
+    if (firstVisible > 0 && A::description(box).multiLine == 1) {
+        SendMessageW(window, EM_LINESCROLL, 0, -firstVisible);
+    }
+    SendMessageW(window, EM_EMPTYUNDOBUFFER, 0, 0);
+    SendMessageW(window, EM_SETMODIFY, FALSE, 0);
+}
+
 }  // namespace
 
 TextBox::~TextBox() {
@@ -239,30 +267,39 @@ HBRUSH boxColours(const TextBox& box, HDC dc) {
 }
 
 MaybeText readBoxText(const TextBox& box) {
-    HWND window = A::control(box);
-    const int length = GetWindowTextLengthW(window);
-    if (length <= 0) return std::nullopt;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(window, &text[0], length + 1);
-    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-    HostsText bytes = encodeBoxText(text);
+    HostsText bytes = encodeBoxText(controlText(A::control(box)));
     if (bytes.empty()) return std::nullopt;
     return bytes;
 }
 
 void setBoxText(TextBox& box, TextPiece text) {
     HWND window = A::control(box);
-    std::string_view bytes = text.view();
-    bytes = bytes.substr(0, bytes.find('\0'));
-    const std::wstring wide = decodeBoxText(bytes);
-    SetWindowTextW(window, wide.c_str());
-    SendMessageW(window, EM_SETSEL, 0, 0);
-    SendMessageW(window, EM_SCROLLCARET, 0, 0);
-    const LRESULT firstVisible = SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0);
-    if (firstVisible > 0 && A::description(box).multiLine == 1) {
-        SendMessageW(window, EM_LINESCROLL, 0, -firstVisible);
+    SetWindowTextW(window, decodeBoxText(beforeZero(text)).c_str());
+    showFromStart(box);
+}
+
+void appendBoxText(TextBox& box, TextPiece text) {
+    HWND window = A::control(box);
+    const std::string_view bytes = beforeZero(text);
+    const std::wstring current = controlText(window);
+    const std::wstring added = decodeBoxText(bytes);
+    // A line end is never the second byte of a character, so the text before it reads the same
+    // with or without what follows. The control's own text must be what its bytes give back:
+    // a replacement would turn a typed character the code page cannot hold into another one.
+    const auto limit = static_cast<ULONG_PTR>(SendMessageW(window, EM_GETLIMITTEXT, 0, 0));
+    const bool inPlace = A::description(box).multiLine == 1 &&
+                         (bytes.empty() || bytes.front() == '\r' || bytes.front() == '\n') &&
+                         current.size() + added.size() <= limit && survivesEncoding(current);
+    if (!inPlace) {
+        setBoxText(box, joinTexts({encodeBoxText(current), bytes}));
+        return;
     }
-    SendMessageW(window, EM_EMPTYUNDOBUFFER, 0, 0);
+    if (!added.empty()) {
+        const auto end = static_cast<WPARAM>(current.size());
+        SendMessageW(window, EM_SETSEL, end, static_cast<LPARAM>(end));
+        SendMessageW(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
+    }
+    showFromStart(box);
 }
 
 bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt) {

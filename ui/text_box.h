@@ -1,5 +1,5 @@
 // One text box of the main window: a platform EDIT control made from a constant description,
-// reached by the rest of the program only through readBoxText and setBoxText.
+// reached by the rest of the program only through readBoxText, setBoxText and appendBoxText.
 #pragma once
 
 #include "hosts/hosts_text.h"
@@ -85,8 +85,16 @@ HBRUSH boxColours(const TextBox& box, HDC dc);
 // The whole text in the ANSI code page; absent for an empty box.
 MaybeText readBoxText(const TextBox& box);
 
-// Replaces the whole text, up to its first zero byte; absent empties the box.
+// Replaces the whole text, up to its first zero byte; absent empties the box. The box then
+// shows its first line, with the caret before the first character, nothing selected, nothing
+// to undo and the text not marked as modified.
 void setBoxText(TextBox& box, TextPiece text);
+
+// Leaves the box exactly as setBoxText(box, its text followed by text) would. A text that starts
+// a new line (CR or LF first) goes in at the end of the control's text in place, which on a box
+// of megabytes takes milliseconds where a replacement takes seconds; anything else takes the
+// whole replacement.
+void appendBoxText(TextBox& box, TextPiece text);
 
 // Whether the box keeps this key for itself instead of the window's key handling.
 bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt);

@@ -157,7 +157,15 @@ double BaselineEdit::idleClick() {
     return nowMs() - start;
 }
 
-void BaselineEdit::clear() {
+double BaselineEdit::clear() {
+    double start = nowMs();
+    if (!SetWindowTextW(edit_, L"")) {
+        return -1;
+    }
+    return nowMs() - start;
+}
+
+void BaselineEdit::reset() {
     SetWindowTextW(edit_, L"");
     pumpMessages();
 }

@@ -24,6 +24,8 @@ public:
     double add(const std::wstring& entry);
     // Initialize: GetWindowTextW, then SetWindowTextW of the template.
     double initialize(const std::wstring& templateText);
+    // Clear: SetWindowTextW of the empty text.
+    double clear();
     // Save: GetWindowTextW, WideCharToMultiByte (CP_ACP), one WriteFile into a new file,
     // FlushFileBuffers.
     double save(const std::wstring& path);
@@ -32,8 +34,10 @@ public:
     // the platform's button costs a click before any command runs.
     double idleClick();
 
-    void clear();
+    // Empties the edit and handles what that leaves to paint, untimed.
+    void reset();
     int textLength() const;
+    HWND edit() const { return edit_; }
 
 private:
     BaselineEdit(HWND window, HWND edit, HWND first, HWND second)

@@ -1,15 +1,18 @@
-// kelvane_bench [--repeats N] <kelvane.exe> <hosts-like file>...
-//   Times Read, Save, Initialize and Add of the real program on each file, beside the bare edit
-//   control doing the same work in this process, and the peak memory of a Read of the last file.
-//   The files are put, in turn, at the real hosts path of this Wine prefix or Windows system.
+// kelvane_bench [--repeats N] <kelvane.exe> <hosts-like file>... [--list <file>]
+//   Times Read, Add, Save, Initialize and Clear of the real program on each file, beside the
+//   bare edit control doing the same work in this process, Read of the real-world-shaped list
+//   given with --list, and the peak memory of a Read of the last hosts-like file. The files are
+//   put, in turn, at the real hosts path of this Wine prefix or Windows system.
 // kelvane_bench --baseline-memory <file> <result file>
 //   The bare control's memory for a Read of the file, in a fresh process: the first mode starts
 //   this one.
 #include "baseline_edit.h"
 #include "bench_files.h"
 #include "bench_table.h"
+#include "edit_control.h"
 #include "process_memory.h"
 #include "timed_program.h"
+#include "ui/box_text_codec.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,10 +44,10 @@ double best(double current, double sample) {
     return current == 0 ? sample : std::min(current, sample);
 }
 
-// Characters the box holds once the file is read: the file's bytes in the ANSI code page.
-int wideLength(const std::string& bytes) {
-    return bytes.empty() ? 0
-                         : MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+// Characters the box holds once the file is read: the file's bytes as the program's boxes
+// carry them in the ANSI code page.
+int boxLength(const std::string& bytes) {
+    return static_cast<int>(decodeBoxText(bytes).size());
 }
 
 long long ansiLength(const std::wstring& text) {
@@ -149,7 +152,7 @@ struct CommandTimes {
 };
 
 struct SizeTimes {
-    CommandTimes read, add, save, initialize;
+    CommandTimes read, add, save, initialize, clear;
     double idleClick = 0;      // Clear of the template: what a click costs the program by itself
     double platformClick = 0;  // a click on a bare button that runs nothing
 };
@@ -168,10 +171,11 @@ void measurePair(CommandTimes& times, bool kelvaneFirst, Baseline baselineSide, 
     }
 }
 
-// One run of the four commands on both sides; false when the program went wrong.
+// One run of the five commands on both sides; false when the program went wrong. Add, Save,
+// Initialize and Clear find the file in the box, as Read left it.
 bool runOnce(TimedProgram& kelvane, BaselineEdit& baseline, const std::wstring& file, long long fileBytes,
              int fileLength, const Texts& texts, bool kelvaneFirst, SizeTimes& times) {
-    baseline.clear();
+    baseline.reset();
     if (!CopyFileW(file.c_str(), hostsFilePath().c_str(), FALSE) || kelvane.clear() < 0) {
         fail(L"cannot put the file at the hosts path, or Clear did not empty the box");
         return false;
@@ -209,25 +213,73 @@ bool runOnce(TimedProgram& kelvane, BaselineEdit& baseline, const std::wstring& 
                 });
     measurePair(times.initialize, kelvaneFirst, [&] { return baseline.initialize(texts.templateText); },
                 [&] { return settled(kelvane.initialize(templateLength)); });
-
-    if (times.read.kelvane < 0 || times.add.kelvane < 0 || times.initialize.kelvane < 0 || times.idleClick < 0) {
-        fail(L"Read, Add, Initialize or Clear did not give the box the expected length");
-        return false;
-    }
     long long savedBytes = fileBytes + ansiLength(texts.entry);
     if (saved.ms < 0 || saved.message != L"Host 修改成功" || fileSize(hostsFilePath()) != savedBytes) {
         fail(L"Save did not write the box's text (message: \"" + saved.message + L"\")");
         return false;
     }
+    int initialized = baseline.textLength();
+    // Clear of a full box: the box takes the file again, untimed (Save wrote it with the entry).
+    if (baseline.read(hostsFilePath()) < 0 || settled(kelvane.read(added)) < 0) {
+        fail(L"Read before Clear did not fill the box");
+        return false;
+    }
+    pumpMessages();
+    measurePair(times.clear, kelvaneFirst, [&] { return baseline.clear(); },
+                [&] { return settled(kelvane.clear()); });
+
+    if (times.read.kelvane < 0 || times.add.kelvane < 0 || times.initialize.kelvane < 0 || times.clear.kelvane < 0 ||
+        times.idleClick < 0) {
+        fail(L"Read, Add, Initialize or Clear did not give the box the expected length");
+        return false;
+    }
     if (times.read.baseline < 0 || times.add.baseline < 0 || times.save.baseline < 0 ||
-        times.initialize.baseline < 0 || baseline.textLength() != templateLength) {
+        times.initialize.baseline < 0 || times.clear.baseline < 0 || initialized != templateLength ||
+        baseline.textLength() != 0) {
         fail(L"the baseline edit control failed");
         return false;
     }
     return true;
 }
 
-int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files, int repeats) {
+// Read of the real-world-shaped list, on both sides, repeats times.
+bool measureListRead(TimedProgram& kelvane, BaselineEdit& baseline, const std::wstring& file, int length,
+                     int repeats, CommandTimes& times) {
+    if (!CopyFileW(file.c_str(), hostsFilePath().c_str(), FALSE)) {
+        fail(L"cannot put the list at the hosts path");
+        return false;
+    }
+    for (int run = 0; run < repeats; ++run) {
+        baseline.reset();
+        if (kelvane.clear() < 0) {
+            fail(L"Clear did not empty the box");
+            return false;
+        }
+        kelvane.settle();
+        measurePair(times, run % 2 == 1, [&] { return baseline.read(file); }, [&] {
+            double ms = kelvane.read(length);
+            kelvane.settle();
+            return ms;
+        });
+    }
+    if (times.kelvane < 0 || times.baseline < 0) {
+        fail(L"Read of the list did not fill the box with it");
+        return false;
+    }
+    return true;
+}
+
+// Which edit control each side uses: the program's box and the bare one must be the same.
+void printEditControls(const TimedProgram& kelvane, const BaselineEdit& baseline) {
+    std::wstring program = registeredClassName(kelvane.hostBox());
+    std::wstring bare = registeredClassName(baseline.edit());
+    std::printf("Edit control: kelvane.exe %ls (class %ls); baseline %ls (class %ls)%s\n",
+                editControlModule(program).c_str(), program.c_str(), editControlModule(bare).c_str(), bare.c_str(),
+                !program.empty() && program == bare ? ", the same" : ": NOT THE SAME, the ratios compare two controls");
+}
+
+int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files, const std::wstring& list,
+                 int repeats) {
     typedef const char* (*WineVersion)();
     // Wine's ntdll names its version; Windows' has no such export.
     FARPROC found = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
@@ -244,7 +296,15 @@ int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files
             return 1;
         }
         sizes.push_back(static_cast<long long>(bytes->size()));
-        lengths.push_back(wideLength(*bytes));
+        lengths.push_back(boxLength(*bytes));
+    }
+    std::optional<std::string> listBytes;
+    if (!list.empty()) {
+        listBytes = readWholeFile(list);
+        if (!listBytes || listBytes->find('\0') != std::string::npos) {
+            fail(L"cannot read " + list + L", or it holds a zero byte");
+            return 1;
+        }
     }
 
     Texts texts;
@@ -262,6 +322,7 @@ int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files
         fail(baseline ? error : L"cannot make the baseline window");
         return 1;
     }
+    printEditControls(*kelvane, *baseline);
     std::vector<Timing> timings;
     double idleClick = 0;
     double platformClick = 0;
@@ -272,15 +333,26 @@ int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files
                 return 1;
             }
         }
-        // An aim holds from 1 MB up: below that, fixed costs of a click outweigh the text.
+        // The aims hold from 1 MB up (Save's from 5 MB): below that, the fixed costs of a click
+        // and of a safe Save outweigh the text.
         bool aimed = sizes[i] >= 1000 * 1024;
-        timings.push_back({sizes[i], "Read", times.read.kelvane, times.read.baseline, aimed ? 1.10 : 0});
-        timings.push_back({sizes[i], "Save", times.save.kelvane, times.save.baseline, aimed ? 1.50 : 0});
+        bool saveAimed = sizes[i] >= 5000 * 1024;
+        timings.push_back({sizes[i], false, "Read", times.read.kelvane, times.read.baseline, aimed ? 1.10 : 0});
+        timings.push_back({sizes[i], false, "Add", times.add.kelvane, times.add.baseline, aimed ? 0.05 : 0});
+        timings.push_back({sizes[i], false, "Save", times.save.kelvane, times.save.baseline, saveAimed ? 1.50 : 0});
         timings.push_back(
-            {sizes[i], "Initialize", times.initialize.kelvane, times.initialize.baseline, aimed ? 1.10 : 0});
-        timings.push_back({sizes[i], "Add", times.add.kelvane, times.add.baseline, aimed ? 1.10 : 0});
+            {sizes[i], false, "Initialize", times.initialize.kelvane, times.initialize.baseline, aimed ? 1.10 : 0});
+        timings.push_back({sizes[i], false, "Clear", times.clear.kelvane, times.clear.baseline, aimed ? 1.10 : 0});
         idleClick = best(idleClick, times.idleClick);
         platformClick = best(platformClick, times.platformClick);
+    }
+    if (listBytes) {
+        CommandTimes listRead;
+        if (!measureListRead(*kelvane, *baseline, list, boxLength(*listBytes), repeats, listRead)) {
+            return 1;
+        }
+        timings.push_back({static_cast<long long>(listBytes->size()), true, "Read", listRead.kelvane,
+                           listRead.baseline, 1.10});
     }
     printTimings(timings, repeats);
     std::printf("Fixed costs: a click on a bare button that runs nothing %.1f ms; Clear of the template in the "
@@ -301,15 +373,21 @@ int wmain(int argc, wchar_t** argv) {
         return runBaselineMemory(argv[2], argv[3]);
     }
     int first = 1;
+    int last = argc;
     int repeats = 3;
+    std::wstring list;
     if (argc > 2 && std::wcscmp(argv[1], L"--repeats") == 0) {
         repeats = std::max(1, _wtoi(argv[2]));
         first = 3;
     }
-    if (argc - first < 2) {
-        std::fprintf(stderr, "usage: kelvane_bench [--repeats N] <kelvane.exe> <hosts-like file>...\n");
+    if (last - first > 2 && std::wcscmp(argv[last - 2], L"--list") == 0) {
+        list = argv[last - 1];
+        last -= 2;
+    }
+    if (last - first < 2) {
+        std::fprintf(stderr, "usage: kelvane_bench [--repeats N] <kelvane.exe> <hosts-like file>... [--list <file>]\n");
         return 2;
     }
-    std::vector<std::wstring> files(argv + first + 1, argv + argc);
-    return runBenchmark(argv[first], files, repeats);
+    std::vector<std::wstring> files(argv + first + 1, argv + last);
+    return runBenchmark(argv[first], files, list, repeats);
 }

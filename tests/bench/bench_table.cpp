@@ -35,19 +35,20 @@ std::string sizeLabel(long long bytes) {
 
 void printTimings(const std::vector<Timing>& timings, int repeats) {
     std::printf("Best of %d runs each, milliseconds from the click to the command's end.\n", repeats);
-    std::printf("%-8s %-11s %11s %12s %7s  %s\n", "size", "command", "kelvane ms", "baseline ms", "ratio", "aim");
+    std::printf("%-11s %-11s %11s %12s %7s  %s\n", "file", "command", "kelvane ms", "baseline ms", "ratio", "aim");
     for (const Timing& timing : timings) {
         double ratio = ratioOf(timing);
         char ratioText[16] = "-";
         if (ratio >= 0) {
-            std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
+            std::snprintf(ratioText, sizeof ratioText, ratio < 0.1 ? "%.3f" : "%.2f", ratio);
         }
         char aimText[32] = "-";
         if (timing.aim > 0) {
             std::snprintf(aimText, sizeof aimText, "<= %.2f %s", timing.aim,
                           ratio < 0 ? "failed" : ratio <= timing.aim ? "met" : "MISSED");
         }
-        std::printf("%-8s %-11s %11s %12s %7s  %s\n", sizeLabel(timing.fileBytes).c_str(),
+        std::printf("%-11s %-11s %11s %12s %7s  %s\n",
+                    (sizeLabel(timing.fileBytes) + (timing.list ? " list" : "")).c_str(),
                     timing.command.c_str(), milliseconds(timing.kelvaneMs).c_str(),
                     milliseconds(timing.baselineMs).c_str(), ratioText, aimText);
     }
@@ -57,6 +58,9 @@ void printGrowth(const std::vector<Timing>& timings) {
     long long largest = 0;
     long long second = 0;
     for (const Timing& timing : timings) {
+        if (timing.list) {
+            continue;
+        }
         if (timing.fileBytes > largest) {
             second = largest;
             largest = timing.fileBytes;
@@ -70,11 +74,11 @@ void printGrowth(const std::vector<Timing>& timings) {
     std::printf("Growth from %s to %s (file x%.2f):", sizeLabel(second).c_str(), sizeLabel(largest).c_str(),
                 static_cast<double>(largest) / second);
     for (const Timing& big : timings) {
-        if (big.fileBytes != largest) {
+        if (big.fileBytes != largest || big.list) {
             continue;
         }
         for (const Timing& small : timings) {
-            if (small.fileBytes == second && small.command == big.command && small.kelvaneMs > 0 &&
+            if (small.fileBytes == second && !small.list && small.command == big.command && small.kelvaneMs > 0 &&
                 small.baselineMs > 0) {
                 std::printf(" %s x%.2f (baseline x%.2f);", big.command.c_str(), big.kelvaneMs / small.kelvaneMs,
                             big.baselineMs / small.baselineMs);

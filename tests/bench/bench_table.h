@@ -8,6 +8,7 @@ namespace kelvane::bench {
 
 struct Timing {
     long long fileBytes;
+    bool list;  // the real-world-shaped list, not lines of entries alone
     std::string command;
     double kelvaneMs;   // best of the repeats; -1 when a run failed
     double baselineMs;  // best of the repeats; -1 when a run failed
@@ -27,7 +28,8 @@ std::string sizeLabel(long long bytes);
 
 void printTimings(const std::vector<Timing>& timings, int repeats);
 
-// How each command's time grows from the second-largest file to the largest, beside the files.
+// How each command's time grows from the second-largest file of entries to the largest, beside
+// the files.
 void printGrowth(const std::vector<Timing>& timings);
 
 // Under Wine PeakPagefileUsage is the private memory at the moment, not its peak.

@@ -27,6 +27,7 @@ public:
     ~TimedProgram();
 
     HANDLE process() const { return program_.handle(); }
+    HWND hostBox() const { return controls_.hostBox; }
 
     // Text of one of the program's boxes, read across the process boundary (WM_GETTEXT).
     std::wstring hostText() const { return controlText(controls_.hostBox); }

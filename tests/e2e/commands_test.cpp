@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -468,6 +472,263 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"exactly as typed", L"x", L" 10.0.0.1 ", L"a b.example ", 1,
                 L"x\r\n 10.0.0.1 \ta b.example "},
         AddCase{"empty boxes", L"x", L"", L"", 1, L"x\r\n\t"}));
+
+// ---- Add on a long list
+
+// What the user can tell of the large box from outside: selection, view, undo state, modified
+// flag, line count, and its pixels, the scroll bar's among them (Wine gives no scroll bar
+// position across processes).
+struct BoxView {
+    DWORD selStart = 99;
+    DWORD selEnd = 99;
+    LRESULT firstVisible = -1;
+    LRESULT canUndo = -1;
+    LRESULT modified = -1;
+    LRESULT lineCount = -1;
+    std::vector<COLORREF> pixels;
+};
+
+// Long enough for a command on a list of a megabyte, under Wine on a loaded machine.
+constexpr DWORD kLongMs = 120000;
+
+LRESULT sent(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kLongMs, &result)) {
+        return -1;
+    }
+    return static_cast<LRESULT>(result);
+}
+
+// About 1 MB of entries, so that the box has far more lines than it shows.
+std::string longList() {
+    std::string list = "# block list\r\n";
+    for (int i = 0; list.size() < 1024 * 1024; ++i) {
+        list += "0.0.0.0\tads" + std::to_string(i) + ".example.com\r\n";
+    }
+    return list;
+}
+
+// Where two captures of the large box differ, for the failure message.
+std::string differingPixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    const long width = expectedControl(&MainWindowControls::hostBox).rect.right -
+                       expectedControl(&MainWindowControls::hostBox).rect.left;
+    if (a.size() != b.size() || width <= 0) return "captures of different sizes";
+    long count = 0, left = width, top = LONG_MAX, right = -1, bottom = -1;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        const long x = static_cast<long>(i) % width, y = static_cast<long>(i) / width;
+        ++count;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    return std::to_string(count) + " pixels in x " + std::to_string(left) + ".." +
+           std::to_string(right) + ", y " + std::to_string(top) + ".." + std::to_string(bottom);
+}
+
+struct LongAddCase {
+    const char* what;
+    bool list;            // the list first, or nothing
+    std::string ending;   // the file's last bytes
+    const wchar_t* address;  // nullptr: the box's first text
+    const wchar_t* name;
+};
+
+void PrintTo(const LongAddCase& c, std::ostream* out) { *out << c.what; }
+
+class AddToALongListTest : public CommandTest, public ::testing::WithParamInterface<LongAddCase> {
+protected:
+    // Traces of the user's editing: a character typed and taken back (something to undo, the
+    // text modified), and a selection in the middle scrolled into view.
+    void editAsAUser() {
+        const LRESULT length = sent(c_.hostBox, WM_GETTEXTLENGTH);
+        sent(c_.hostBox, EM_SETSEL, length / 2, length / 2);
+        sent(c_.hostBox, WM_CHAR, L'x');
+        sent(c_.hostBox, WM_CHAR, VK_BACK);
+        sent(c_.hostBox, EM_SETSEL, length / 3, length / 2);
+        sent(c_.hostBox, EM_SCROLLCARET);
+    }
+
+    BoxView view() {
+        BoxView v;
+        sent(c_.hostBox, EM_GETSEL, reinterpret_cast<WPARAM>(&v.selStart),
+             reinterpret_cast<LPARAM>(&v.selEnd));
+        v.firstVisible = sent(c_.hostBox, EM_GETFIRSTVISIBLELINE);
+        v.canUndo = sent(c_.hostBox, EM_CANUNDO);
+        v.modified = sent(c_.hostBox, EM_GETMODIFY);
+        v.lineCount = sent(c_.hostBox, EM_GETLINECOUNT);
+        // Drawn afresh, frame and scroll bar too: a frame still to be drawn shows in no update
+        // region that could be waited for.
+        if (bringToFront(window_) &&
+            RedrawWindow(c_.hostBox, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME) &&
+            waitUntilDrawn(window_, kLongMs)) {
+            v.pixels = screenPixels(outerRect(c_.hostBox));
+        }
+        return v;
+    }
+
+    // Saves, answers the message and gives the file's bytes.
+    std::optional<std::string> saved() {
+        HWND box = clickForMessage(c_.save);
+        if (!box) return std::nullopt;
+        answerDialog(box, IDOK);
+        return fileBytes(hostsPath_);
+    }
+};
+
+TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
+    const LongAddCase& lc = GetParam();
+    const std::string before = (lc.list ? longList() : std::string()) + lc.ending;
+    if (lc.address) {
+        ASSERT_TRUE(setEditText(c_.addressBox, lc.address));
+    }
+    if (lc.name) {
+        ASSERT_TRUE(setEditText(c_.nameBox, lc.name));
+    }
+    // The new line: CR LF, the address, TAB, the name, in the code page's bytes.
+    const std::string after =
+        before + "\r\n" + boxBytes(c_.addressBox) + "\t" + boxBytes(c_.nameBox);
+
+    putHostsFile(before);
+    ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
+    editAsAUser();
+    if (lc.list) {
+        ASSERT_TRUE(sent(c_.hostBox, EM_CANUNDO)) << "nothing to undo before Add";
+        ASSERT_TRUE(sent(c_.hostBox, EM_GETMODIFY)) << "the box is not modified before Add";
+        ASSERT_GT(sent(c_.hostBox, EM_GETFIRSTVISIBLELINE), 0) << "the view is at the top";
+    }
+    ASSERT_TRUE(clickAndFinish(c_.add, kLongMs)) << lc.what;
+    const BoxView added = view();
+    const std::optional<std::string> addedBytes = saved();
+
+    // The oracle: the same text put into the box whole, by Read of a file that holds it.
+    putHostsFile(after);
+    editAsAUser();
+    ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
+    const BoxView read = view();
+    const std::optional<std::string> readBytes = saved();
+
+    ASSERT_TRUE(addedBytes && readBytes) << lc.what << ": Save showed no message";
+    EXPECT_TRUE(*readBytes == after) << lc.what << ": Read then Save changed the bytes";
+    EXPECT_TRUE(*addedBytes == after)
+        << lc.what << ": expected " << after.size() << " bytes ending in "
+        << shown(after.substr(after.size() > 40 ? after.size() - 40 : 0)) << ", got "
+        << addedBytes->size() << " ending in "
+        << shown(addedBytes->substr(addedBytes->size() > 40 ? addedBytes->size() - 40 : 0));
+    EXPECT_EQ(read.selStart, added.selStart) << lc.what << ": selection start";
+    EXPECT_EQ(read.selEnd, added.selEnd) << lc.what << ": selection end";
+    EXPECT_EQ(0u, added.selStart) << lc.what;
+    EXPECT_EQ(read.firstVisible, added.firstVisible) << lc.what << ": first visible line";
+    EXPECT_EQ(read.canUndo, added.canUndo) << lc.what << ": undo";
+    EXPECT_EQ(read.modified, added.modified) << lc.what << ": modified flag";
+    EXPECT_EQ(read.lineCount, added.lineCount) << lc.what << ": lines";
+    EXPECT_FALSE(added.pixels.empty()) << lc.what << ": the box could not be seen";
+    EXPECT_TRUE(read.pixels == added.pixels)
+        << lc.what << ": the box looks different, " << differingPixels(read.pixels, added.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, AddToALongListTest,
+    ::testing::Values(
+        LongAddCase{"a lone lead byte", true, "# \x81", nullptr, nullptr},
+        LongAddCase{"a byte that does not decode alone", true, "\xff", nullptr, nullptr},
+        LongAddCase{"CR alone", true, "\r", nullptr, nullptr},
+        LongAddCase{"an empty box", false, "", nullptr, nullptr},
+        LongAddCase{"an empty address and name", true, "", L"", L""},
+        LongAddCase{"a Chinese name", true, "# \xd6\xd0\r\n", L"10.0.0.1", L"\u4e2d\u6587.example"}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        }
+        return name;
+    });
+
+// ---- The pointer while a command works
+
+// The program's cursors seen from outside. Under Wine every process loads the system cursors
+// as handles of its own, which another process cannot read: the test learns the two handles the
+// program shows between commands (the arrow over its buttons, the I-beam over its boxes) and
+// tells the wait cursor by being neither of them. The pointer rests on the Read button, as after
+// a click with the mouse; Wine may still hand the program a stale move over the large box now
+// and then, so after a command either normal pointer is right, the wait cursor never.
+class PointerTest : public CommandTest {
+protected:
+    // The cursor of the thread whose window is in the foreground.
+    static HCURSOR programCursor() {
+        CURSORINFO info{};
+        info.cbSize = sizeof info;
+        return GetCursorInfo(&info) ? info.hCursor : nullptr;
+    }
+
+    // The cursor the program sets for a control, as the system asks it when the pointer moves
+    // onto it.
+    static HCURSOR cursorSetFor(HWND control) {
+        sent(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control),
+             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return programCursor();
+    }
+
+    void learnTheNormalPointers() {
+        ASSERT_TRUE(bringToFront(window_));
+        const RECT read = outerRect(c_.read);
+        ASSERT_TRUE(SetCursorPos((read.left + read.right) / 2, (read.top + read.bottom) / 2));
+        // A move of Wine's own between a question and the look spoils that look: ask again.
+        ASSERT_TRUE(waitUntil([&] {
+            arrow_ = cursorSetFor(c_.read);
+            beam_ = cursorSetFor(c_.hostBox);
+            return arrow_ != nullptr && beam_ != nullptr && arrow_ != beam_ &&
+                   cursorSetFor(c_.read) == arrow_;
+        })) << "no two cursors over a button and over the large box";
+    }
+
+    // Clicks and waits until the program shows a cursor other than its normal ones; true when
+    // it did before the deadline.
+    bool clickForWaitCursor(HWND button) {
+        if (!click(button)) return false;
+        return waitUntil([&] {
+            busy_ = programCursor();
+            return busy_ != nullptr && busy_ != arrow_ && busy_ != beam_;
+        }, kLongMs, 1);
+    }
+
+    // Once the program takes messages again, it shows one of its normal pointers.
+    void expectNormalPointerAfter(const char* what) {
+        ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
+        const HCURSOR now = programCursor();
+        EXPECT_NE(busy_, now) << "the wait cursor stayed after " << what;
+        EXPECT_TRUE(now == arrow_ || now == beam_)
+            << "after " << what << ": expected the arrow (" << arrow_ << ") or the I-beam ("
+            << beam_ << "), got " << now;
+    }
+
+    HCURSOR arrow_ = nullptr;
+    HCURSOR beam_ = nullptr;
+    HCURSOR busy_ = nullptr;
+};
+
+TEST_F(PointerTest, WaitCursorWhileALongReadRunsAndTheNormalPointerAfterItAndForSavesMessage) {
+    putHostsFile(longList());
+    learnTheNormalPointers();
+    ASSERT_TRUE(clickForWaitCursor(c_.read)) << "no wait cursor while Read ran";
+    expectNormalPointerAfter("Read");
+
+    HWND box = clickForMessage(c_.save);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(arrow_, programCursor()) << "Save's message is to be answered with the arrow";
+    ASSERT_TRUE(answerDialog(box, IDOK));
+    expectNormalPointerAfter("Save");
+}
+
+TEST_F(PointerTest, ReadsWarningIsAnsweredWithTheArrow) {
+    putHostsFile(longList() + std::string("\0tail", 5));
+    learnTheNormalPointers();
+    ASSERT_TRUE(clickForWaitCursor(c_.read)) << "no wait cursor while Read ran";
+    HWND warning = waitForDialog(window_, kLongMs);
+    ASSERT_NE(nullptr, warning);
+    EXPECT_EQ(arrow_, programCursor()) << "the warning is to be answered with the arrow";
+    ASSERT_TRUE(answerDialog(warning, IDOK));
+    expectNormalPointerAfter("Read");
+}
 
 // ---- Backup
 

@@ -59,6 +59,15 @@ TEST(AppendEntryLine, Cases) {
     }
 }
 
+TEST(EntryLine, IsWhatAppendEntryLinePutsAfterTheText) {
+    EXPECT_EQ("\r\n127.0.0.1\twww.***.com", entryLine("127.0.0.1", "www.***.com"));
+    EXPECT_EQ("\r\n\t", entryLine(MaybeText(), ""));
+    EXPECT_EQ("\r\n\xCA\xC7\t\xC4\xDA", entryLine("\xCA\xC7", "\xC4\xDA"));
+    // A text ending in a lone lead byte or a CR keeps that byte; the line still starts a line.
+    EXPECT_EQ("a\x81\r\n1\tn", appendEntryLine("a\x81", "1", "n"));
+    EXPECT_EQ("a\r\r\n1\tn", appendEntryLine("a\r", "1", "n"));
+}
+
 TEST(AppendEntryLine, AbsentCurrentTextCountsAsEmpty) {
     EXPECT_EQ("\r\n10.0.0.1\tn", appendEntryLine(MaybeText(), "10.0.0.1", "n"));
 }

@@ -76,6 +76,18 @@ TEST_P(CodecInCodePage, OddBytesInALongTextCostOnlyTheirOwnLines) {
     EXPECT_EQ(plainDecode(line, cp), wide.substr(0, line.size()));
 }
 
+TEST_P(CodecInCodePage, DecodedTextsSurviveEncoding) {
+    const UINT cp = GetParam();
+    for (const std::string bytes : {"", "127.0.0.1\tlocalhost\r\n", "a\x81", "\xff\r\n\x81\x7f x",
+                                    "# \xe4\xb8\xad\xd6\xd0\r"}) {
+        EXPECT_TRUE(survivesEncoding(decodeBoxText(bytes, cp), cp)) << hex(bytes);
+    }
+    // An escape of a byte that decodes to a character of its own comes back as that character;
+    // so does half a surrogate pair.
+    EXPECT_FALSE(survivesEncoding(L"a\xdc41", cp));
+    EXPECT_FALSE(survivesEncoding(L"a\xd83d", cp));
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, CodecInCodePage, ::testing::Values(936u, 1252u, 65001u),
                          [](const ::testing::TestParamInfo<UINT>& info) {
                              return "cp" + std::to_string(info.param);
@@ -93,6 +105,14 @@ TEST(BoxTextCodec, EscapesOnlyBytesThatDoNotRoundTrip) {
     EXPECT_EQ(std::wstring(L"\xdce4\xdcb8z"), decodeBoxText("\xe4\xb8z", 65001));
     EXPECT_EQ(std::wstring(L"\U0001F400"), decodeBoxText("\xf0\x9f\x90\x80", 65001));
     EXPECT_EQ(hex("\xf0\x9f\x90\x80"), hex(encodeBoxText(L"\U0001F400", 65001)));
+}
+
+TEST(BoxTextCodec, TypedCharactersSurviveOnlyInACodePageThatHoldsThem) {
+    EXPECT_TRUE(survivesEncoding(L"# \u4e2d\u00e9", 936));
+    EXPECT_TRUE(survivesEncoding(L"# \u4e2d\u00e9", 65001));
+    EXPECT_FALSE(survivesEncoding(L"# \u4e2d", 1252));  // becomes "?"
+    EXPECT_TRUE(survivesEncoding(L"# \u00e9", 1252));
+    EXPECT_FALSE(survivesEncoding(L"# \u0100", 1252));  // the A functions write "A"
 }
 
 TEST(BoxTextCodec, ZeroBytesAndEmptyTextsPassThrough) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,169 @@ TEST_F(TextBoxTest, LargeTextsMoveWholeAndTypingGoesOn) {
         typeChars(window, L"zz");
         EXPECT_EQ(length + 2, GetWindowTextLengthW(window)) << kRows[c.box].name;
         EXPECT_TRUE(readBoxText(box(c.box)).value_or("") == text + "zz") << kRows[c.box].name;
+    }
+}
+
+// ---- appending ----------------------------------------------------------------------------
+
+// What the user can tell of a box: its text, selection, view, undo state, modified flag, line
+// count, scroll bar and pixels.
+struct BoxState {
+    std::wstring text;
+    DWORD selStart = 0;
+    DWORD selEnd = 0;
+    LRESULT firstVisible = 0;
+    LRESULT canUndo = 0;
+    LRESULT modified = 0;
+    LRESULT lineCount = 0;
+    SCROLLINFO scroll{};
+    std::vector<DWORD> pixels;
+};
+
+std::vector<DWORD> windowPixels(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    pumpMessages();
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+    HDC windowDc = GetWindowDC(window);
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memoryDc, bitmap);
+    BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    if (bits) std::memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
+    SelectObject(memoryDc, old);
+    DeleteObject(bitmap);
+    DeleteDC(memoryDc);
+    ReleaseDC(window, windowDc);
+    return pixels;
+}
+
+BoxState stateOf(HWND window) {
+    BoxState state;
+    state.text.resize(static_cast<size_t>(GetWindowTextLengthW(window)) + 1);
+    state.text.resize(static_cast<size_t>(
+        GetWindowTextW(window, &state.text[0], static_cast<int>(state.text.size()))));
+    SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&state.selStart),
+                 reinterpret_cast<LPARAM>(&state.selEnd));
+    state.firstVisible = SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0);
+    state.canUndo = SendMessageW(window, EM_CANUNDO, 0, 0);
+    state.modified = SendMessageW(window, EM_GETMODIFY, 0, 0);
+    state.lineCount = SendMessageW(window, EM_GETLINECOUNT, 0, 0);
+    state.scroll.cbSize = sizeof state.scroll;
+    state.scroll.fMask = SIF_ALL;
+    if (!GetScrollInfo(window, SB_VERT, &state.scroll)) state.scroll = SCROLLINFO{};
+    state.pixels = windowPixels(window);
+    return state;
+}
+
+void expectSameState(const BoxState& expected, const BoxState& got, const std::string& what) {
+    EXPECT_TRUE(expected.text == got.text)
+        << what << ": expected " << expected.text.size() << " characters, got " << got.text.size();
+    EXPECT_EQ(expected.selStart, got.selStart) << what << ": selection start";
+    EXPECT_EQ(expected.selEnd, got.selEnd) << what << ": selection end";
+    EXPECT_EQ(expected.firstVisible, got.firstVisible) << what << ": first visible line";
+    EXPECT_EQ(expected.canUndo, got.canUndo) << what << ": undo";
+    EXPECT_EQ(expected.modified, got.modified) << what << ": modified flag";
+    EXPECT_EQ(expected.lineCount, got.lineCount) << what << ": lines";
+    EXPECT_EQ(expected.scroll.nPos, got.scroll.nPos) << what << ": scroll position";
+    EXPECT_EQ(expected.scroll.nMax, got.scroll.nMax) << what << ": scroll range";
+    EXPECT_EQ(expected.scroll.nPage, got.scroll.nPage) << what << ": scroll page";
+    EXPECT_TRUE(expected.pixels == got.pixels) << what << ": the box looks different";
+}
+
+// A user's traces: typed characters at the end, an edit taken back in the middle (something to
+// undo, the text modified), a selection and the view scrolled to it.
+void editAsAUser(HWND window, const wchar_t* typed) {
+    int length = GetWindowTextLengthW(window);
+    SendMessageW(window, EM_SETSEL, length, length);
+    for (const wchar_t* c = typed; *c; ++c) SendMessageW(window, WM_CHAR, *c, 0);
+    length = GetWindowTextLengthW(window);
+    SendMessageW(window, EM_SETSEL, length / 2, length / 2);
+    SendMessageW(window, WM_CHAR, L'x', 0);
+    SendMessageW(window, WM_CHAR, VK_BACK, 0);
+    SendMessageW(window, EM_SETSEL, length / 3, length / 2);
+    SendMessageW(window, EM_SCROLLCARET, 0, 0);
+}
+
+std::string lastBytes(const std::string& bytes) {
+    return bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0);
+}
+
+enum class Target { host, address, limited };
+
+struct AppendCase {
+    const char* what;
+    Target target;
+    std::string text;      // what the box holds first
+    const wchar_t* typed;  // then typed at its end
+    std::string added;
+};
+
+TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
+    const std::string big = hostsLike(200 * 1024);
+    const std::string entry = "\r\n127.0.0.1\twww.***.com";
+    const AppendCase cases[] = {
+        {"a lone lead byte at the end", Target::host, big + "# \x81", L"", entry},
+        {"a byte that no code page decodes alone at the end", Target::host, big + "\xff", L"", entry},
+        {"CR alone at the end", Target::host, big + "\r", L"", entry},
+        {"LF alone at the end", Target::host, big + "\n", L"", entry},
+        {"an empty box", Target::host, "", L"", entry},
+        {"an empty address and name", Target::host, big, L"", "\r\n\t"},
+        {"GBK and UTF-8 at the end", Target::host, big + "# \xd6\xd0 \xe4\xb8\xad", L"", entry},
+        {"odd bytes in the entry", Target::host, big, L"", "\r\n\x81\xff\t\xd6\xd0"},
+        {"nothing", Target::host, big, L"", ""},
+        {"typed characters that not every code page holds", Target::host, big, L"\u4e2d\u0100", entry},
+        {"a text that does not start a line, after a lone lead byte", Target::host, big + "\x81",
+         L"", "\x40z"},
+        {"a single-line box", Target::address, "127.0.0.1", L"", entry},
+        {"a box whose typing limit the entry passes", Target::limited, "abc", L"", entry},
+    };
+    TextBoxDescription limitedDescription = kHostBoxDescription;
+    limitedDescription.maxLength = 10;
+    auto limited = makeTextBox(gWindow, limitedDescription, {420, 46, 100, 100}, L"", 10, 0, nullptr);
+    ASSERT_NE(nullptr, limited);
+    ShowWindow(boxWindow(*limited), SW_SHOWNA);
+
+    for (const AppendCase& c : cases) {
+        TextBox& target = c.target == Target::host      ? box(kHost)
+                          : c.target == Target::address ? box(kAddress)
+                                                        : *limited;
+        const HWND window = boxWindow(target);
+        setBoxText(target, c.text);
+        editAsAUser(window, c.typed);
+        if (c.target == Target::host && !c.text.empty()) {
+            ASSERT_TRUE(SendMessageW(window, EM_CANUNDO, 0, 0)) << c.what;
+            ASSERT_TRUE(SendMessageW(window, EM_GETMODIFY, 0, 0)) << c.what;
+            ASSERT_GT(SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << c.what;
+        }
+        const MaybeText before = readBoxText(target);
+        appendBoxText(target, c.added);
+        const BoxState appended = stateOf(window);
+        const MaybeText saved = readBoxText(target);
+
+        // The oracle: the whole text put back at once, from a box edited the same way.
+        setBoxText(target, c.text);
+        editAsAUser(window, c.typed);
+        setBoxText(target, joinTexts({before, c.added}));
+        const BoxState replaced = stateOf(window);
+        expectSameState(replaced, appended, c.what);
+        const std::string expectedBytes = readBoxText(target).value_or("");
+        const std::string gotBytes = saved.value_or("");
+        EXPECT_TRUE(expectedBytes == gotBytes)
+            << c.what << ": expected bytes ending in " << hex(lastBytes(expectedBytes)) << ", got "
+            << hex(lastBytes(gotBytes)) << " (" << expectedBytes.size() << " and "
+            << gotBytes.size() << " bytes)";
     }
 }
 
