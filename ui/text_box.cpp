@@ -33,20 +33,24 @@ constexpr UINT_PTR kSubclassId = 1;
 
 DWORD stylesFrom(const TextBoxDescription& d) {
     DWORD style = 0;
-    if (d.hideSelection == 0) style |= ES_NOHIDESEL;
-    if (d.multiLine == 1) {
+    if (!d.hideSelection) style |= ES_NOHIDESEL;
+    if (d.multiLine) {
         style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-        if (d.scrollBars == 1 || d.scrollBars == 3) style |= ES_AUTOHSCROLL | WS_HSCROLL;
-        if (d.scrollBars == 2 || d.scrollBars == 3) style |= WS_VSCROLL;
+        if (d.scrollBars == ScrollBars::horizontal || d.scrollBars == ScrollBars::both) {
+            style |= ES_AUTOHSCROLL | WS_HSCROLL;
+        }
+        if (d.scrollBars == ScrollBars::vertical || d.scrollBars == ScrollBars::both) {
+            style |= WS_VSCROLL;
+        }
     } else {
         style |= ES_AUTOHSCROLL;
     }
-    if (d.alignment == 1) style |= ES_CENTER;
-    if (d.alignment == 2) style |= ES_RIGHT;
-    if (d.inputMode == 1) style |= ES_READONLY;
-    if (d.inputMode == 2) style |= ES_PASSWORD;
-    if (d.caseConversion == 1) style |= ES_LOWERCASE;
-    if (d.caseConversion == 2) style |= ES_UPPERCASE;
+    if (d.alignment == Alignment::centred) style |= ES_CENTER;
+    if (d.alignment == Alignment::right) style |= ES_RIGHT;
+    if (d.inputMode == InputMode::readOnly) style |= ES_READONLY;
+    if (d.inputMode == InputMode::password) style |= ES_PASSWORD;
+    if (d.caseConversion == CaseConversion::lower) style |= ES_LOWERCASE;
+    if (d.caseConversion == CaseConversion::upper) style |= ES_UPPERCASE;
     return style;
 }
 
@@ -55,15 +59,16 @@ struct Border {
     DWORD exStyle;
 };
 
-Border borderFrom(int borderStyle) {
-    switch (borderStyle) {
-    case 1: return {0, WS_EX_CLIENTEDGE};
-    case 2: return {0, WS_EX_DLGMODALFRAME};
-    case 3: return {0, WS_EX_STATICEDGE};
-    case 4: return {0, WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME};
-    case 5: return {WS_BORDER, 0};
-    default: return {0, 0};
+Border borderFrom(BorderStyle border) {
+    switch (border) {
+    case BorderStyle::none: break;
+    case BorderStyle::sunkenEdge: return {0, WS_EX_CLIENTEDGE};
+    case BorderStyle::raisedFrame: return {0, WS_EX_DLGMODALFRAME};
+    case BorderStyle::thinSunkenEdge: return {0, WS_EX_STATICEDGE};
+    case BorderStyle::sunkenEdgeInRaisedFrame: return {0, WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME};
+    case BorderStyle::flatLine: return {WS_BORDER, 0};
     }
+    return {0, 0};
 }
 
 int textHeight(HWND window, HFONT font, const wchar_t* text) {
@@ -157,7 +162,7 @@ LRESULT CALLBACK boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         A::control(box) = nullptr;
         return DefSubclassProc(window, message, wParam, lParam);
     }
-    if (A::description(box).multiLine == 1) return DefSubclassProc(window, message, wParam, lParam);
+    if (A::description(box).multiLine) return DefSubclassProc(window, message, wParam, lParam);
     return singleLineMessage(box, window, message, wParam, lParam);
 }
 
@@ -167,7 +172,7 @@ void applyFontAndHeight(TextBox& box, const ControlRect& rect) {
     if (d.font) A::ownFont(box) = OwnedFont(makeFont(*d.font));
     A::font(box) = A::ownFont(box) ? A::ownFont(box).get()
                                    : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    if (d.multiLine != 1) {
+    if (!d.multiLine) {
         const int least = textHeight(window, A::font(box), L"吴") + 2 * GetSystemMetrics(SM_CYEDGE);
         if (rect.height < least) {
             SetWindowPos(window, nullptr, 0, 0, rect.width, least,
@@ -177,7 +182,7 @@ void applyFontAndHeight(TextBox& box, const ControlRect& rect) {
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(A::font(box)), TRUE);
 }
 
-void applyBorder(HWND window, int borderStyle) {
+void applyBorder(HWND window, BorderStyle borderStyle) {
     const Border border = borderFrom(borderStyle);
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
@@ -208,7 +213,7 @@ void showFromStart(TextBox& box) {
     SendMessageW(window, EM_SETSEL, 0, 0);
     SendMessageW(window, EM_SCROLLCARET, 0, 0);
     const LRESULT firstVisible = SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0);
-    if (firstVisible > 0 && A::description(box).multiLine == 1) {
+    if (firstVisible > 0 && A::description(box).multiLine) {
         SendMessageW(window, EM_LINESCROLL, 0, -firstVisible);
     }
     SendMessageW(window, EM_EMPTYUNDOBUFFER, 0, 0);
@@ -243,15 +248,15 @@ std::unique_ptr<TextBox> makeTextBox(HWND parent, const TextBoxDescription& desc
     }
 
     applyFontAndHeight(*box, rect);
-    if (description.multiLine != 1) SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
+    if (!description.multiLine) SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
     SendMessageW(window, EM_LIMITTEXT, static_cast<WPARAM>(description.maxLength), 0);
-    if (description.inputMode == 2) {
+    if (description.inputMode == InputMode::password) {
         SendMessageW(window, EM_SETPASSWORDCHAR, static_cast<WPARAM>(description.passwordChar), 0);
     }
     SendMessageW(window, EM_SETSEL, static_cast<WPARAM>(description.selStart),
                  static_cast<LPARAM>(description.selStart + description.selLength));
     SendMessageW(window, EM_SCROLLCARET, 0, 0);
-    applyBorder(window, description.borderStyle);
+    applyBorder(window, description.border);
     A::accessibleName(*box).attach(window, accessibleName);
     return box;
 }
@@ -287,7 +292,7 @@ void appendBoxText(TextBox& box, TextPiece text) {
     // with or without what follows. The control's own text must be what its bytes give back:
     // a replacement would turn a typed character the code page cannot hold into another one.
     const auto limit = static_cast<ULONG_PTR>(SendMessageW(window, EM_GETLIMITTEXT, 0, 0));
-    const bool inPlace = A::description(box).multiLine == 1 &&
+    const bool inPlace = A::description(box).multiLine &&
                          (bytes.empty() || bytes.front() == '\r' || bytes.front() == '\n') &&
                          current.size() + added.size() <= limit && survivesEncoding(current);
     if (!inPlace) {
@@ -304,8 +309,8 @@ void appendBoxText(TextBox& box, TextPiece text) {
 
 bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt) {
     const TextBoxDescription& d = A::description(box);
-    return virtualKey == VK_RETURN && !ctrl && !shift && !alt && d.multiLine == 1 &&
-           d.inputMode != 1;
+    return virtualKey == VK_RETURN && !ctrl && !shift && !alt && d.multiLine &&
+           d.inputMode != InputMode::readOnly;
 }
 
 }  // namespace kelvane

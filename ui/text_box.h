@@ -12,6 +12,20 @@
 
 namespace kelvane {
 
+// The values of a box's properties, numbered as in the window's design.
+enum class ScrollBars { none = 0, horizontal = 1, vertical = 2, both = 3 };  // multi-line only
+enum class BorderStyle {
+    none = 0,
+    sunkenEdge = 1,
+    raisedFrame = 2,
+    thinSunkenEdge = 3,
+    sunkenEdgeInRaisedFrame = 4,
+    flatLine = 5,  // one pixel
+};
+enum class Alignment { left = 0, centred = 1, right = 2 };
+enum class InputMode { ordinary = 0, readOnly = 1, password = 2 };
+enum class CaseConversion { none = 0, lower = 1, upper = 2 };
+
 // A font of a box's own; none of this window's boxes has one.
 struct FontDescription {
     const wchar_t* face;
@@ -20,21 +34,22 @@ struct FontDescription {
     bool italic;
 };
 
+// A description starts as a plain one-line box, black on white, and names what differs.
 struct TextBoxDescription {
-    int multiLine;       // 1 multi-line, 0 single-line
-    int scrollBars;      // multi-line only: 0 none, 1 horizontal, 2 vertical, 3 both
-    int borderStyle;     // 0 none, 1 sunken, 2 raised, 3 thin sunken, 4 sunken in raised, 5 flat line
-    COLORREF textColour;
-    COLORREF backColour;
-    int hideSelection;   // 1: selection hidden while the box has no focus
-    int maxLength;       // typing limit in characters; 0: the platform's largest
-    int alignment;       // 0 left, 1 centred, 2 right
-    int inputMode;       // 0 ordinary, 1 read-only, 2 password
-    wchar_t passwordChar;
-    int caseConversion;  // 0 none, 1 lower, 2 upper
-    int selStart;
-    int selLength;
-    const FontDescription* font;  // nullptr: DEFAULT_GUI_FONT
+    bool multiLine = false;
+    ScrollBars scrollBars = ScrollBars::none;
+    BorderStyle border = BorderStyle::none;
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF backColour = RGB(255, 255, 255);
+    bool hideSelection = true;  // the selection is hidden while the box has no focus
+    int maxLength = 0;          // typing limit in characters; 0: the platform's largest
+    Alignment alignment = Alignment::left;
+    InputMode inputMode = InputMode::ordinary;
+    wchar_t passwordChar = L'*';
+    CaseConversion caseConversion = CaseConversion::none;
+    int selStart = 0;
+    int selLength = 0;
+    const FontDescription* font = nullptr;  // nullptr: DEFAULT_GUI_FONT
 };
 
 struct ControlRect {
