@@ -6,6 +6,8 @@
 #include "ui/text_box.h"
 #include "ui/text_box_descriptions.h"
 
+#include "kelvane_version.h"
+
 #include <windows.h>
 
 #include <array>
@@ -28,7 +30,7 @@ struct WindowProperties {
 
 inline constexpr WindowProperties kMainWindowProperties = {
     L"KelvaneMainWindow",
-    L"Kelvane 1.0 By 【Tamrel】",
+    L"Kelvane " KELVANE_VERSION_MAJOR_MINOR_TEXT L" By 【Tamrel】",
     530,
     498,
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
