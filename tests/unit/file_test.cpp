@@ -58,12 +58,12 @@ std::map<Path, ByteString> snapshot(const fake::FakePlatform& platform) {
 
 // Every store operation promises to throw nothing; the compiler holds it to that.
 static_assert(noexcept(readFileBytes(std::declval<const Path&>())));
-static_assert(noexcept(writeFileBytes(std::declval<const Path&>(), {})));
-static_assert(noexcept(writeHostsFileBytes(std::declval<const Path&>(), {})));
+static_assert(noexcept(writeFileBytes(std::declval<const Path&>(), std::string_view())));
+static_assert(noexcept(writeHostsFileBytes(std::declval<const Path&>(), std::string_view())));
 static_assert(noexcept(bytesToText(MaybeBytes())));
 static_assert(noexcept(textToBytes(MaybeText())));
 static_assert(noexcept(resolveHostsPath()));
-static_assert(noexcept(shellCopy(Path(), {})));
+static_assert(noexcept(shellCopy(Path(), Path())));
 
 // All waits of the hold policy, when a hold outlasts them.
 const std::vector<std::uint32_t> kAllWaits = {25, 50, 75, 100, 125, 150, 175, 200, 225};
@@ -159,10 +159,10 @@ protected:
     void SetUp() override { platform.addFile(kHosts, kOld); }
 
     // A save that must fail and change nothing at all: no byte and no leftover file.
-    void expectRefused(const Path& path, std::initializer_list<std::string_view> data,
-                       FileError cause, const char* what) {
+    void expectRefused(const Path& path, std::string_view bytes, FileError cause,
+                       const char* what) {
         const auto before = snapshot(platform);
-        EXPECT_EQ(cause, writeFileBytes(path, data).cause) << what;
+        EXPECT_EQ(cause, writeFileBytes(path, bytes).cause) << what;
         EXPECT_EQ(before, snapshot(platform)) << what;
         EXPECT_TRUE(platform.handles.empty()) << what;
     }
@@ -170,43 +170,43 @@ protected:
     fake::FakePlatform platform;
 };
 
-TEST_F(WriteFileBytes, ReplacesTheContentWithTheDataPiecesInOrder) {
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"# new\r\n", "", "\0\xFF"s, "end"}));
+TEST_F(WriteFileBytes, ReplacesTheContentWithTheBytesZeroBytesIncluded) {
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "# new\r\n\0\xFF" "end"s));
     const std::map<Path, ByteString> expected = {{kHosts, "# new\r\n\0\xFF" "end"s}};
     EXPECT_EQ(expected, snapshot(platform));
     EXPECT_TRUE(platform.handles.empty());
     EXPECT_TRUE(platform.waits.empty());
 }
 
-TEST_F(WriteFileBytes, EmptyDataGivesAZeroByteFile) {
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {emptyByteString()}));
+TEST_F(WriteFileBytes, NoBytesGiveAZeroByteFile) {
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, emptyByteString()));
     EXPECT_EQ(ByteString(), platform.files[kHosts].bytes);
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, std::string_view()));
     EXPECT_EQ(1u, platform.files.size());
 }
 
 TEST_F(WriteFileBytes, CreatesAMissingFileInAnExistingFolder) {
     const Path fresh = kFolder + L"\\fresh";
-    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, {"abc"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, "abc"));
     EXPECT_EQ(ByteString("abc"), platform.files[fresh].bytes);
     EXPECT_EQ(2u, platform.files.size());
 }
 
 TEST_F(WriteFileBytes, RefusesAndChangesNothing) {
-    expectRefused(Path(), {"x"}, FileError::notFound, "empty path");
-    expectRefused(L"C:\\missing\\hosts", {"x"}, FileError::notFound, "missing folder");
-    expectRefused(kFolder, {"x"}, FileError::notAFile, "a folder");
+    expectRefused(Path(), "x", FileError::notFound, "empty path");
+    expectRefused(L"C:\\missing\\hosts", "x", FileError::notFound, "missing folder");
+    expectRefused(kFolder, "x", FileError::notAFile, "a folder");
     platform.holdElsewhere(kHosts, Hold::exclusive);
-    expectRefused(kHosts, {"x"}, FileError::held, "held without sharing");
+    expectRefused(kHosts, "x", FileError::held, "held without sharing");
     platform.holdElsewhere(kHosts, Hold::reading);
-    expectRefused(kHosts, {"x"}, FileError::held, "held for reading");
+    expectRefused(kHosts, "x", FileError::held, "held for reading");
     platform.holdElsewhere(kHosts, Hold::none);
     platform.files[kHosts].denied = true;
-    expectRefused(kHosts, {"x"}, FileError::accessDenied, "access denied");
+    expectRefused(kHosts, "x", FileError::accessDenied, "access denied");
     platform.files[kHosts].denied = false;
     // The platform here would open it for writing, as Wine does for root: the attribute decides.
     platform.files[kHosts].attributes.readOnly = true;
-    expectRefused(kHosts, {"x"}, FileError::readOnly, "read-only");
+    expectRefused(kHosts, "x", FileError::readOnly, "read-only");
 }
 
 // Until the rename the old file must stand untouched; a failing step costs no temporary file.
@@ -220,7 +220,7 @@ TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
             if (exists) failing.addFile(kHosts, kOld);
             failing.failAt(step);
             const auto before = snapshot(failing);
-            const FileStatus result = writeFileBytes(kHosts, {"first ", "second"});
+            const FileStatus result = writeFileBytes(kHosts, "first second");
             // Without an old file there is nothing to hold or to copy attributes and security
             // from; its only open is the read-back, after the rename.
             const bool stepUsed = exists || (step != Step::security && step != Step::setAttributes &&
@@ -250,7 +250,7 @@ TEST_F(WriteFileBytes, TheNewFileKeepsTheOldAttributesAndSecurity) {
     hosts.attributes.notContentIndexed = true;
     hosts.security = "owner:TrustedInstaller;dacl:hosts";
     const FileAttributes attributes = hosts.attributes;
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     const fake::File& saved = platform.files[kHosts];
     EXPECT_EQ("new", saved.bytes);
     EXPECT_EQ(attributes.hidden, saved.attributes.hidden);
@@ -263,14 +263,14 @@ TEST_F(WriteFileBytes, TheNewFileKeepsTheOldAttributesAndSecurity) {
 TEST_F(WriteFileBytes, KeepsTheDaclWhereTheOwnerCannotBeSetOrNoSecurityIsKept) {
     platform.files[kHosts].security = "owner:TrustedInstaller;dacl:hosts";
     platform.failAt(Step::setOwner);
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     EXPECT_EQ("owner:Administrators;dacl:hosts", platform.files[kHosts].security)
         << "the DACL is copied even when the owner cannot be";
 
     fake::FakePlatform fat;
     fat.addFile(kHosts, kOld);
     fat.securityUnsupported = true;
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"})) << "a file system without security";
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new")) << "a file system without security";
     EXPECT_EQ("new", fat.files[kHosts].bytes);
 }
 
@@ -299,7 +299,7 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
         held.addFile(kHosts, kOld);
         held.holdElsewhere(kHosts, c.hold, c.holdTries);
         held.renameRefusals = c.renameRefusals;
-        EXPECT_EQ(c.expected, writeFileBytes(kHosts, {"new"})) << c.what;
+        EXPECT_EQ(c.expected, writeFileBytes(kHosts, "new")) << c.what;
         EXPECT_EQ(c.expected.ok() ? "new" : kOld, held.files[kHosts].bytes) << c.what;
         EXPECT_EQ(1u, held.files.size()) << c.what << ": a temporary file stayed behind";
         if (!c.waits.empty()) {
@@ -311,7 +311,7 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
 
 TEST_F(WriteFileBytes, ANonHoldFailureIsNotTriedAgain) {
     platform.failAt(Step::open);
-    EXPECT_EQ(FileError::other, writeFileBytes(kHosts, {"new"}).cause);
+    EXPECT_EQ(FileError::other, writeFileBytes(kHosts, "new").cause);
     EXPECT_TRUE(platform.waits.empty());
 }
 
@@ -337,15 +337,16 @@ TEST_F(WriteFileBytes, AReadBackThatDiffersOrFailsIsAFailure) {
         filtered.addFile(kHosts, kOld);
         filtered.bytesAfterRename = c.bytesAfterRename;
         if (c.failing) filtered.failAt(*c.failing);
-        EXPECT_EQ(c.cause, writeFileBytes(kHosts, {"new"}).cause) << c.what;
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").cause) << c.what;
         EXPECT_EQ(1u, filtered.files.size()) << c.what;
         EXPECT_TRUE(filtered.handles.empty()) << c.what;
     }
-    // The comparison runs over every piece, across the read's blocks.
-    const ByteString big(3u << 20, 'x');
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {big, "tail"}));
-    platform.bytesAfterRename = big + "tall";
-    EXPECT_EQ(FileError::notVerified, writeFileBytes(kHosts, {big, "tail"}).cause);
+    // The comparison runs over every byte, across the read's blocks.
+    const ByteString blocks(3u << 20, 'x');
+    const ByteString big = blocks + "tail";
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, big));
+    platform.bytesAfterRename = blocks + "tall";
+    EXPECT_EQ(FileError::notVerified, writeFileBytes(kHosts, big).cause);
 }
 
 TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
@@ -360,7 +361,7 @@ TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
     auto expected = snapshot(platform);
     expected.erase(leftover);
     expected[kHosts] = "new";
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     EXPECT_EQ(expected, snapshot(platform));
 }
 
@@ -377,7 +378,7 @@ TEST(WriteThroughALink, ReplacesTheLinkedFileAndKeepsTheLink) {
     platform.addSymlink(kHosts, real);
     platform.addFile(realFolder + L"\\kelvane-save-9-9.tmp", "left by a cut-short save");
 
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new ", "bytes"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new bytes"));
     EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
     const std::map<Path, ByteString> expected = {{real, "new bytes"}};
     EXPECT_EQ(expected, snapshot(platform)) << "a temporary file stayed, or one went elsewhere";
@@ -392,7 +393,7 @@ TEST(WriteThroughALink, WithoutAFinalPathSavesToThePathItself) {
     platform.addFile(real, kOld);
     platform.addSymlink(kHosts, real);
     platform.failAt(Step::finalPath);
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     // The bytes are safe at the path; the link gave way to the file.
     EXPECT_EQ(0u, platform.symlinks.count(kHosts));
     EXPECT_EQ(ByteString("new"), platform.bytesAt(kHosts));
@@ -416,7 +417,7 @@ protected:
 
 TEST_F(WriteHardLinked, EveryNameShowsTheNewBytes) {
     for (const ByteString& data : {"longer than the old file, every byte of it new"s, "new"s, ""s}) {
-        ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {data})) << data;
+        ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, data)) << data;
         EXPECT_EQ(data, platform.bytesAt(kHosts)) << data;
         EXPECT_EQ(data, platform.bytesAt(kOtherName)) << data;
         EXPECT_EQ(2, platform.namesOf(kHosts)) << data << ": the file was split from its other name";
@@ -429,12 +430,12 @@ TEST_F(WriteHardLinked, EveryNameShowsTheNewBytes) {
 
 TEST_F(WriteHardLinked, RidesOutHoldsAndRefusesAReadOnlyFile) {
     platform.holdElsewhere(kHosts, Hold::exclusive, 2);
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
     EXPECT_EQ((std::vector<std::uint32_t>{25, 50}), platform.waits);
 
     platform.files[kHosts].attributes.readOnly = true;
-    EXPECT_EQ(FileError::readOnly, writeFileBytes(kHosts, {"newer"}).cause);
+    EXPECT_EQ(FileError::readOnly, writeFileBytes(kHosts, "newer").cause);
     EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
 }
 
@@ -454,7 +455,7 @@ TEST_F(WriteHardLinked, AFailingStepIsReportedWithItsCause) {
         failing.addFile(kHosts, kOld);
         failing.addHardLink(kHosts, kOtherName);
         failing.failAt(c.step);
-        EXPECT_EQ(c.cause, writeFileBytes(kHosts, {"new"}).cause) << stepName(c.step);
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").cause) << stepName(c.step);
         EXPECT_TRUE(failing.handles.empty()) << stepName(c.step);
         EXPECT_EQ(2, failing.namesOf(kHosts)) << stepName(c.step);
     }

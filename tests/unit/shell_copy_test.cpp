@@ -13,19 +13,18 @@ namespace {
 using namespace std::string_literals;
 using Log = std::vector<std::string>;
 
-TEST(ShellCopy, NoSourceGivesZeroAndTouchesNothing) {
+TEST(ShellCopy, AnEmptySourceGivesZeroAndTouchesNothing) {
     fake::FakePlatform platform;
     platform.windows = {fake::Window{}};
     platform.active = platform.foreground = fake::FakePlatform::windowHandle(0);
-    EXPECT_EQ(0, shellCopy(L"D:\\Host_Bak", {}));
-    EXPECT_EQ(0, shellCopy(L"D:\\Host_Bak", {Path(), Path()}));
+    EXPECT_EQ(0, shellCopy(L"D:\\Host_Bak", Path()));
     EXPECT_EQ(Log(), platform.log);
 }
 
 TEST(ShellCopy, HandsTheShellDoubleZeroTerminatedLists) {
     fake::FakePlatform platform;
-    EXPECT_EQ(1, shellCopy(L"D:\\\u4E2D\\Host_Bak", {L"C:\\a", Path(), L"C:\\b"}));
-    EXPECT_EQ(L"C:\\a\0C:\\b\0\0"s, platform.shellSources);
+    EXPECT_EQ(1, shellCopy(L"D:\\\u4E2D\\Host_Bak", L"C:\\a"));
+    EXPECT_EQ(L"C:\\a\0\0"s, platform.shellSources);
     EXPECT_EQ(L"D:\\\u4E2D\\Host_Bak\0\0"s, platform.shellDestinations);
 }
 
@@ -40,7 +39,7 @@ TEST(ShellCopy, DisablesTopLevelWindowsAroundTheShellAndRestoresThemInOrder) {
     };
     platform.active = window(0);
     platform.foreground = window(3);
-    EXPECT_EQ(1, shellCopy(L"D:\\Host_Bak", {L"C:\\hosts"}));
+    EXPECT_EQ(1, shellCopy(L"D:\\Host_Bak", L"C:\\hosts"));
     const Log expected = {
         "active", "isWindow 1", "foreground", "windows",
         "isWindow 1", "parent 1", "enabled? 1", "enable 1 0",
@@ -62,7 +61,7 @@ TEST(ShellCopy, WindowsThatAreGoneOrNoneAreNotRestoredToTheFront) {
     platform.windows = {fake::Window{false, nullptr, true}};
     platform.active = fake::FakePlatform::windowHandle(0);  // not a window any more
     platform.foreground = nullptr;
-    EXPECT_EQ(1, shellCopy(L"D:\\Host_Bak", {L"C:\\hosts"}));
+    EXPECT_EQ(1, shellCopy(L"D:\\Host_Bak", L"C:\\hosts"));
     const Log expected = {"active", "isWindow 1", "foreground", "windows", "isWindow 1", "shell"};
     EXPECT_EQ(expected, platform.log);
 }
@@ -82,7 +81,7 @@ TEST(ShellCopy, OneOnlyWhenTheShellFinishedWithNothingAborted) {
         fake::FakePlatform platform;
         platform.windows = {fake::Window{}};
         platform.shellOutcome = c.outcome;
-        EXPECT_EQ(c.expected, shellCopy(L"D:\\Host_Bak", {L"C:\\hosts"}))
+        EXPECT_EQ(c.expected, shellCopy(L"D:\\Host_Bak", L"C:\\hosts"))
             << "status " << c.outcome.status << ", aborted " << c.outcome.aborted;
         EXPECT_TRUE(platform.windows[0].enabled) << "status " << c.outcome.status;
     }
