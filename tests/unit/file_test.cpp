@@ -211,34 +211,57 @@ TEST_F(WriteFileBytes, RefusesAndChangesNothing) {
 
 // Until the rename the old file must stand untouched; a failing step costs no temporary file.
 TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
-    for (bool exists : {true, false}) {
-        for (Step step : {Step::attributes, Step::open, Step::info, Step::security, Step::createTemp,
-                          Step::write, Step::shortWrite, Step::flush, Step::setAttributes,
-                          Step::setSecurity, Step::close, Step::rename}) {
-            fake::FakePlatform failing;
-            failing.addFolder(kFolder);
-            if (exists) failing.addFile(kHosts, kOld);
-            failing.failAt(step);
-            const auto before = snapshot(failing);
-            const FileStatus result = writeFileBytes(kHosts, "first second");
-            // Without an old file there is nothing to hold or to copy attributes and security
-            // from; its only open is the read-back, after the rename.
-            const bool stepUsed = exists || (step != Step::security && step != Step::setAttributes &&
-                                             step != Step::setSecurity && step != Step::info);
-            const bool beforeRename = exists || step != Step::open;
-            const std::string what = std::string(stepName(step)) + ", exists " + (exists ? "1" : "0");
-            // Writing steps name themselves; the others pass on what the platform said.
-            const bool writing = step == Step::write || step == Step::shortWrite ||
-                                 step == Step::flush || step == Step::close;
-            EXPECT_EQ(!stepUsed ? FileError::none : writing ? FileError::writeFailed : FileError::other,
-                      result.cause) << what;
-            if (stepUsed && beforeRename) {
-                EXPECT_EQ(before, snapshot(failing)) << what;
-            }
-            EXPECT_EQ(exists || !beforeRename || !stepUsed ? 1u : 0u, failing.files.size()) << what;
-            EXPECT_TRUE(failing.handles.empty()) << what;
-            EXPECT_TRUE(failing.waits.empty()) << what << ": no other process held anything";
-        }
+    enum class Left { oldFile, noFile, newFile };
+    struct Case {
+        Step step;
+        bool exists;  // a file stands at the path before the save
+        FileError cause;
+        Left left;
+    };
+    // Writing steps name themselves; the others pass on what the platform said.
+    const Case cases[] = {
+        {Step::attributes, true, FileError::other, Left::oldFile},
+        {Step::open, true, FileError::other, Left::oldFile},
+        {Step::info, true, FileError::other, Left::oldFile},
+        {Step::security, true, FileError::other, Left::oldFile},
+        {Step::createTemp, true, FileError::other, Left::oldFile},
+        {Step::write, true, FileError::writeFailed, Left::oldFile},
+        {Step::shortWrite, true, FileError::writeFailed, Left::oldFile},
+        {Step::flush, true, FileError::writeFailed, Left::oldFile},
+        {Step::setAttributes, true, FileError::other, Left::oldFile},
+        {Step::setSecurity, true, FileError::other, Left::oldFile},
+        {Step::close, true, FileError::writeFailed, Left::oldFile},
+        {Step::rename, true, FileError::other, Left::oldFile},
+        // Without an old file there is nothing to hold or to copy attributes and security
+        // from: those steps are not taken, and the save succeeds. Its only open is the
+        // read-back, after the rename.
+        {Step::attributes, false, FileError::other, Left::noFile},
+        {Step::open, false, FileError::other, Left::newFile},
+        {Step::info, false, FileError::none, Left::newFile},
+        {Step::security, false, FileError::none, Left::newFile},
+        {Step::createTemp, false, FileError::other, Left::noFile},
+        {Step::write, false, FileError::writeFailed, Left::noFile},
+        {Step::shortWrite, false, FileError::writeFailed, Left::noFile},
+        {Step::flush, false, FileError::writeFailed, Left::noFile},
+        {Step::setAttributes, false, FileError::none, Left::newFile},
+        {Step::setSecurity, false, FileError::none, Left::newFile},
+        {Step::close, false, FileError::writeFailed, Left::noFile},
+        {Step::rename, false, FileError::other, Left::noFile},
+    };
+    for (const Case& c : cases) {
+        fake::FakePlatform failing;
+        failing.addFolder(kFolder);
+        if (c.exists) failing.addFile(kHosts, kOld);
+        failing.failAt(c.step);
+        const std::string what =
+            std::string(stepName(c.step)) + (c.exists ? ", over a file" : ", no file before");
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "first second").cause) << what;
+        std::map<Path, ByteString> expected;
+        if (c.left == Left::oldFile) expected[kHosts] = kOld;
+        if (c.left == Left::newFile) expected[kHosts] = "first second";
+        EXPECT_EQ(expected, snapshot(failing)) << what;
+        EXPECT_TRUE(failing.handles.empty()) << what;
+        EXPECT_TRUE(failing.waits.empty()) << what << ": no other process held anything";
     }
 }
 
