@@ -1,6 +1,7 @@
 #include "hosts/hosts_store.h"
 
 #include "hosts/platform.h"
+#include "hosts/unique_handle.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,30 +16,26 @@ namespace kelvane {
 
 namespace {
 
+struct PlatformFileTraits {
+    using Handle = FileHandle;
+    static FileHandle invalid() { return nullptr; }
+    static void dispose(FileHandle file) { platformCalls().closeFile(file); }
+};
+
 // Closes its file on every path out; close() reports the platform's answer where it matters.
 class OpenFile {
 public:
-    OpenFile() = default;
-    ~OpenFile() { close(); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    explicit operator bool() const { return handle_ != nullptr; }
-    FileHandle get() const { return handle_; }
+    FileHandle get() const { return file_.get(); }
 
     // Where an open call puts the new handle; whatever this held before is closed first.
-    FileHandle& receive() {
-        close();
-        return handle_;
-    }
+    FileHandle& receive() { return *file_.put(); }
 
     FileStatus close() {
-        FileHandle handle = std::exchange(handle_, nullptr);
-        return handle == nullptr ? FileStatus{} : platformCalls().closeFile(handle);
+        return file_ ? platformCalls().closeFile(file_.release()) : FileStatus{};
     }
 
 private:
-    FileHandle handle_ = nullptr;
+    UniqueHandle<PlatformFileTraits> file_;
 };
 
 // Deletes the named file when it goes out of scope, unless told to keep it. Declared before
