@@ -72,13 +72,19 @@ HFONT makeFont(const FontDescription& f) {
                        DEFAULT_PITCH, f.face);
 }
 
+// The client rectangle in screen coordinates, as GetWindowRect gives the window's.
+RECT clientOnScreen(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
+}
+
 // The client rectangle, in the coordinates of the window's top-left corner.
 RECT clientInWindow(HWND window) {
     RECT outer{};
     GetWindowRect(window, &outer);
-    RECT client{};
-    GetClientRect(window, &client);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT client = clientOnScreen(window);
     OffsetRect(&client, -outer.left, -outer.top);
     return client;
 }
@@ -190,9 +196,7 @@ LRESULT TextBox::handleSingleLineMessage(UINT message, WPARAM wParam, LPARAM lPa
         const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT outer{};
         GetWindowRect(window, &outer);
-        RECT client{};
-        GetClientRect(window, &client);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        const RECT client = clientOnScreen(window);
         if (PtInRect(&outer, point) && !PtInRect(&client, point)) return HTBORDER;
         return DefSubclassProc(window, message, wParam, lParam);
     }
