@@ -1,6 +1,7 @@
 #include "hosts/hosts_store.h"
 
 #include "hosts/platform.h"
+#include "hosts/unique_handle.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,30 +16,26 @@ namespace kelvane {
 
 namespace {
 
+struct PlatformFileTraits {
+    using Handle = FileHandle;
+    static FileHandle invalid() { return nullptr; }
+    static void dispose(FileHandle file) { platformCalls().closeFile(file); }
+};
+
 // Closes its file on every path out; close() reports the platform's answer where it matters.
 class OpenFile {
 public:
-    OpenFile() = default;
-    ~OpenFile() { close(); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    explicit operator bool() const { return handle_ != nullptr; }
-    FileHandle get() const { return handle_; }
+    FileHandle get() const { return file_.get(); }
 
     // Where an open call puts the new handle; whatever this held before is closed first.
-    FileHandle& receive() {
-        close();
-        return handle_;
-    }
+    FileHandle& receive() { return *file_.put(); }
 
     FileStatus close() {
-        FileHandle handle = std::exchange(handle_, nullptr);
-        return handle == nullptr ? FileStatus{} : platformCalls().closeFile(handle);
+        return file_ ? platformCalls().closeFile(file_.release()) : FileStatus{};
     }
 
 private:
-    FileHandle handle_ = nullptr;
+    UniqueHandle<PlatformFileTraits> file_;
 };
 
 // Deletes the named file when it goes out of scope, unless told to keep it. Declared before
@@ -250,63 +247,51 @@ FileStatus createSaveTemp(const Path& folder, OpenFile& file, Path& created) {
     return status;
 }
 
-FileStatus writeAll(FileHandle file, std::string_view piece) {
-    if (piece.size() > std::numeric_limits<std::uint32_t>::max()) return {FileError::tooLarge, 0};
-    const auto size = static_cast<std::uint32_t>(piece.size());
+// Nothing to write is no call at all.
+FileStatus writeAll(FileHandle file, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return {FileError::tooLarge, 0};
+    const auto size = static_cast<std::uint32_t>(bytes.size());
     std::uint32_t done = 0;
-    const FileStatus status = platformCalls().writeFile(file, piece.data(), size, done);
+    const FileStatus status = platformCalls().writeFile(file, bytes.data(), size, done);
     if (!status.ok()) return failedAs(FileError::writeFailed, status);
     if (done != size) return {FileError::writeFailed, 0};
     return status;
 }
 
-FileStatus writePieces(FileHandle file, std::initializer_list<std::string_view> data) {
-    for (std::string_view piece : data) {
-        if (piece.empty()) continue;
-        const FileStatus status = writeAll(file, piece);
-        if (!status.ok()) return status;
-    }
-    return {};
-}
-
-// The file holds exactly the pieces, one after another, read back in blocks.
-FileStatus holdsExactly(const Path& path, std::initializer_list<std::string_view> data,
-                        HoldRetries& retries) {
+// The file holds exactly the bytes, read back in blocks.
+FileStatus holdsExactly(const Path& path, std::string_view bytes, HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
     OpenFile file;
     FileStatus status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
     if (!status.ok()) return status;
-    std::int64_t expected = 0;
-    for (std::string_view piece : data) expected += static_cast<std::int64_t>(piece.size());
     std::int64_t size = 0;
     status = calls.fileSize(file.get(), size);
     if (!status.ok()) return failedAs(FileError::readFailed, status);
-    if (size != expected) return {FileError::notVerified, 0};
+    if (size != static_cast<std::int64_t>(bytes.size())) return {FileError::notVerified, 0};
 
     // A small block, used again and again: a fresh buffer of megabytes costs more than the
     // reads (every page of it is faulted in).
     constexpr std::size_t kBlock = 64u << 10;
     std::vector<char> block;
-    for (std::string_view piece : data) {
-        while (!piece.empty()) {
-            const std::size_t want = std::min(piece.size(), kBlock);
-            block.resize(want);
-            status = readExactly(file.get(), block.data(), want, retries);
-            if (!status.ok()) return status;
-            if (piece.compare(0, want, std::string_view(block.data(), want)) != 0) {
-                return {FileError::notVerified, 0};
-            }
-            piece.remove_prefix(want);
+    while (!bytes.empty()) {
+        const std::size_t want = std::min(bytes.size(), kBlock);
+        block.resize(want);
+        status = readExactly(file.get(), block.data(), want, retries);
+        if (!status.ok()) return status;
+        if (bytes.compare(0, want, std::string_view(block.data(), want)) != 0) {
+            return {FileError::notVerified, 0};
         }
+        bytes.remove_prefix(want);
     }
     return failedAs(FileError::readFailed, file.close());
 }
 
 // A file with other names keeps them only if its own bytes change: written over from the
-// start through the handle we hold alone, ended after the last piece, flushed.
-FileStatus rewriteInPlace(OpenFile& held, std::initializer_list<std::string_view> data) {
+// start through the handle we hold alone, ended after the last byte, flushed.
+FileStatus rewriteInPlace(OpenFile& held, std::string_view bytes) {
     const PlatformCalls& calls = platformCalls();
-    FileStatus status = writePieces(held.get(), data);
+    FileStatus status = writeAll(held.get(), bytes);
     if (status.ok()) status = calls.truncateFile(held.get());
     if (status.ok()) status = calls.flushFile(held.get());
     const FileStatus closed = held.close();
@@ -317,8 +302,8 @@ FileStatus rewriteInPlace(OpenFile& held, std::initializer_list<std::string_view
 // attributes and security and then its place, in one rename. The old file, when there is one,
 // stays held until that rename.
 FileStatus replaceByRename(OpenFile& held, const Path& target,
-                           const std::optional<FileAttributes>& attributes,
-                           std::initializer_list<std::string_view> data, HoldRetries& retries) {
+                           const std::optional<FileAttributes>& attributes, std::string_view bytes,
+                           HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
     const Path folder = folderPrefixOf(target);
     const bool exists = attributes.has_value();
@@ -338,7 +323,7 @@ FileStatus replaceByRename(OpenFile& held, const Path& target,
     FileStatus status = createSaveTemp(folder, temp, tempPath);
     if (!status.ok()) return status;
     removeTemp.track(tempPath);
-    status = writePieces(temp.get(), data);
+    status = writeAll(temp.get(), bytes);
     if (!status.ok()) return status;
     status = calls.flushFile(temp.get());
     if (!status.ok()) return failedAs(FileError::writeFailed, status);
@@ -368,7 +353,7 @@ FileStatus replaceByRename(OpenFile& held, const Path& target,
 
 }  // namespace
 
-FileStatus writeFileBytes(const Path& path, std::initializer_list<std::string_view> data) noexcept {
+FileStatus writeFileBytes(const Path& path, std::string_view bytes) noexcept {
     if (path.empty()) return {FileError::notFound, 0};
     const PlatformCalls& calls = platformCalls();
     HoldRetries retries;
@@ -405,30 +390,26 @@ FileStatus writeFileBytes(const Path& path, std::initializer_list<std::string_vi
             target = finalPath;
         }
     }
-    status = inPlace ? rewriteInPlace(held, data)
-                     : replaceByRename(held, target, attributes, data, retries);
+    status = inPlace ? rewriteInPlace(held, bytes)
+                     : replaceByRename(held, target, attributes, bytes, retries);
     if (!status.ok()) return status;
 
     // A security product or a filter driver may have blocked or changed the write; the
     // read-back goes through the path, as every reader of the file does.
-    return holdsExactly(path, data, retries);
+    return holdsExactly(path, bytes, retries);
 }
 
 FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes) noexcept {
-    const FileStatus status = writeFileBytes(path, {bytes});
+    const FileStatus status = writeFileBytes(path, bytes);
     if (status.ok()) platformCalls().flushResolverCache();
     return status;
 }
 
-int shellCopy(const Path& destination, std::initializer_list<Path> sources) noexcept {
+int shellCopy(const Path& destination, const Path& source) noexcept {
+    if (source.empty()) return 0;
     // The shell takes lists of zero-terminated paths, ended by one more zero.
-    std::wstring from;
-    for (const Path& source : sources) {
-        if (source.empty()) continue;
-        from += source;
-        from.push_back(L'\0');
-    }
-    if (from.empty()) return 0;
+    std::wstring from = source;
+    from.push_back(L'\0');
     from.push_back(L'\0');
     std::wstring to = destination;
     to.push_back(L'\0');

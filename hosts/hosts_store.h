@@ -9,7 +9,6 @@
 #include "hosts_text.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +77,8 @@ inline constexpr int kHoldRetries = 9;
 inline constexpr std::uint32_t kHoldWaitStepMs = 25;
 inline constexpr std::uint32_t kHoldWaitLimitMs = 2000;
 
-// The file's content becomes the data pieces, one after another; then the file is read back
-// through the path. ok when it holds exactly the data.
+// The file's content becomes the bytes; then the file is read back through the path. ok when
+// it holds exactly those bytes.
 //
 // The path may be a symbolic link: the file it finally names is the one replaced, and the link
 // stays. That file's new bytes are written beside it, given its attributes and security, and
@@ -88,15 +87,15 @@ inline constexpr std::uint32_t kHoldWaitLimitMs = 2000;
 // behind. A file with more than one name (hard links) would be split from its other names by a
 // rename: it is rewritten in place instead, held by us alone, so that every name shows the new
 // bytes; that write is not atomic, and a failure in it leaves the file cut or mixed.
-FileStatus writeFileBytes(const Path& path, std::initializer_list<std::string_view> data) noexcept;
+FileStatus writeFileBytes(const Path& path, std::string_view bytes) noexcept;
 
 // writeFileBytes of the hosts file, and after a success the resolver forgets its cached names,
 // so that the saved entries count at once.
 FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes) noexcept;
 
-// The shell copies the sources onto the destination with its own progress, replace and error
+// The shell copies the source onto the destination with its own progress, replace and error
 // dialogs while the program's top-level windows are disabled. 1 only when the copy finished
-// with nothing aborted.
-int shellCopy(const Path& destination, std::initializer_list<Path> sources) noexcept;
+// with nothing aborted; 0 without asking the shell for an empty source.
+int shellCopy(const Path& destination, const Path& source) noexcept;
 
 }  // namespace kelvane

@@ -1,13 +1,13 @@
 // The store's platform calls on Windows, all through the W functions, with every buffer sized
 // by what the call says it needs, so that no path is cut.
 #include "hosts/platform.h"
+#include "hosts/unique_handle.h"
 
 #include <windows.h>
 #include <aclapi.h>
 #include <shellapi.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,20 @@ HANDLE toHandle(FileHandle file) {
 HWND toWindow(WindowHandle window) {
     return static_cast<HWND>(window);
 }
+
+// A block the system allocated for its answer (a security descriptor, say).
+struct LocalMemoryTraits {
+    using Handle = HLOCAL;
+    static HLOCAL invalid() { return nullptr; }
+    static void dispose(HLOCAL memory) { LocalFree(memory); }
+};
+
+// A search of a folder; none is INVALID_HANDLE_VALUE, as FindFirstFileExW answers.
+struct FileSearchTraits {
+    using Handle = HANDLE;
+    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+    static void dispose(HANDLE search) { FindClose(search); }
+};
 
 FileError causeOf(DWORD code) {
     switch (code) {
@@ -135,7 +149,7 @@ FileStatus fileSecurity(const Path& path, ByteString& bytes) {
         nullptr, nullptr, nullptr, nullptr, &descriptor));
     if (!status.ok()) return status;
     // A self-relative descriptor is one block of bytes: copy it and free the system's.
-    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, LocalFree);
+    const UniqueHandle<LocalMemoryTraits> owned(descriptor);
     bytes.assign(static_cast<const char*>(descriptor), GetSecurityDescriptorLength(descriptor));
     return {};
 }
@@ -175,18 +189,13 @@ FileStatus setFileSecurity(const Path& path, const ByteString& descriptor, unsig
                                            dacl, nullptr));
 }
 
-struct FindCloser {
-    void operator()(HANDLE find) const { FindClose(find); }
-};
-
 std::vector<Path> listFiles(const Path& folder, const Path& prefix) {
     std::vector<Path> names;
     WIN32_FIND_DATAW found;
     const Path pattern = folder + prefix + L"*";
-    const HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                          FindExSearchNameMatch, nullptr, 0);
-    if (first == INVALID_HANDLE_VALUE) return names;
-    const std::unique_ptr<void, FindCloser> find(first);
+    const UniqueHandle<FileSearchTraits> find(FindFirstFileExW(
+        pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    if (!find) return names;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
     } while (FindNextFileW(find.get(), &found));

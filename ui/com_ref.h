@@ -1,51 +1,33 @@
 // One counted reference to a COM object, released exactly once.
 #pragma once
 
-#include <unknwn.h>
+#include "hosts/unique_handle.h"
 
-#include <utility>
+#include <unknwn.h>
 
 namespace kelvane {
 
 template <typename Interface>
-class ComRef {
+struct ComReferenceTraits {
+    using Handle = Interface*;
+    static Interface* invalid() { return nullptr; }
+    static void dispose(Interface* object) { object->Release(); }
+};
+
+template <typename Interface>
+class ComRef : public UniqueHandle<ComReferenceTraits<Interface>> {
 public:
-    ComRef() = default;
     // Takes over a reference the caller already holds (an out-parameter, a new object).
     static ComRef adopt(Interface* object) {
         ComRef ref;
-        ref.object_ = object;
+        ref.reset(object);
         return ref;
     }
-    ComRef(ComRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    ComRef& operator=(ComRef&& other) noexcept {
-        if (this != &other) {
-            reset();
-            object_ = std::exchange(other.object_, nullptr);
-        }
-        return *this;
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef() { reset(); }
 
-    Interface* get() const { return object_; }
-    Interface* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
+    Interface* operator->() const { return this->get(); }
 
-    // For an out-parameter: drops what is held and gives the place to fill.
-    Interface** put() {
-        reset();
-        return &object_;
-    }
-    void** putVoid() { return reinterpret_cast<void**>(put()); }
-
-    void reset() {
-        if (object_) std::exchange(object_, nullptr)->Release();
-    }
-
-private:
-    Interface* object_ = nullptr;
+    // put() for the calls that fill a void**.
+    void** putVoid() { return reinterpret_cast<void**>(this->put()); }
 };
 
 }  // namespace kelvane

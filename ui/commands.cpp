@@ -86,7 +86,7 @@ void backupHostsFile(const CommandTarget&) {
     const Path backup = resolveBackupPath();
     const Path hosts = resolveHostsPath();
     // The shell shows whatever the user needs to see; the result says nothing more.
-    shellCopy(backup, {hosts});
+    shellCopy(backup, hosts);
 }
 
 void initializeHostsText(const CommandTarget& target) {

@@ -1,7 +1,5 @@
 #include "main_window.h"
 
-#include "text_box_descriptions.h"
-
 namespace kelvane {
 namespace {
 
@@ -16,13 +14,6 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
     windowClass.hbrBackground = nullptr;  // WM_ERASEBKGND paints the button face itself
     windowClass.lpszClassName = p.className;
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-int boxRow(const TextBoxDescription& description) {
-    for (int i = 0; i < static_cast<int>(kMainWindowControls.size()); ++i) {
-        if (kMainWindowControls[i].box == &description) return i;
-    }
-    return -1;
 }
 
 HFONT guiFont() {
@@ -275,9 +266,8 @@ void MainWindow::moveFocus(int step) {
 }
 
 CommandTarget MainWindow::commandTarget() {
-    return CommandTarget{window_, *boxes_[boxRow(kHostBoxDescription)],
-                         *boxes_[boxRow(kAddressBoxDescription)],
-                         *boxes_[boxRow(kNameBoxDescription)]};
+    return CommandTarget{window_, *boxes_[kHostBoxRow], *boxes_[kAddressBoxRow],
+                         *boxes_[kNameBoxRow]};
 }
 
 }  // namespace kelvane

@@ -11,42 +11,30 @@
 
 namespace kelvane {
 
-struct TextBoxAccess {
-    static TextBox* make(const TextBoxDescription& description) { return new TextBox(description); }
-    static const TextBoxDescription& description(const TextBox& box) { return *box.description_; }
-    static HWND& control(TextBox& box) { return box.control_; }
-    static HWND control(const TextBox& box) { return box.control_; }
-    static OwnedBrush& background(TextBox& box) { return box.background_; }
-    static HBRUSH background(const TextBox& box) { return box.background_.get(); }
-    static OwnedFont& ownFont(TextBox& box) { return box.ownFont_; }
-    static HFONT& font(TextBox& box) { return box.font_; }
-    static HFONT font(const TextBox& box) { return box.font_; }
-    static AccessibleName& accessibleName(TextBox& box) { return box.accessibleName_; }
-    static const AccessibleName& accessibleName(const TextBox& box) { return box.accessibleName_; }
-};
-
 namespace {
-
-using A = TextBoxAccess;
 
 constexpr UINT_PTR kSubclassId = 1;
 
 DWORD stylesFrom(const TextBoxDescription& d) {
     DWORD style = 0;
-    if (d.hideSelection == 0) style |= ES_NOHIDESEL;
-    if (d.multiLine == 1) {
+    if (!d.hideSelection) style |= ES_NOHIDESEL;
+    if (d.multiLine) {
         style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-        if (d.scrollBars == 1 || d.scrollBars == 3) style |= ES_AUTOHSCROLL | WS_HSCROLL;
-        if (d.scrollBars == 2 || d.scrollBars == 3) style |= WS_VSCROLL;
+        if (d.scrollBars == ScrollBars::horizontal || d.scrollBars == ScrollBars::both) {
+            style |= ES_AUTOHSCROLL | WS_HSCROLL;
+        }
+        if (d.scrollBars == ScrollBars::vertical || d.scrollBars == ScrollBars::both) {
+            style |= WS_VSCROLL;
+        }
     } else {
         style |= ES_AUTOHSCROLL;
     }
-    if (d.alignment == 1) style |= ES_CENTER;
-    if (d.alignment == 2) style |= ES_RIGHT;
-    if (d.inputMode == 1) style |= ES_READONLY;
-    if (d.inputMode == 2) style |= ES_PASSWORD;
-    if (d.caseConversion == 1) style |= ES_LOWERCASE;
-    if (d.caseConversion == 2) style |= ES_UPPERCASE;
+    if (d.alignment == Alignment::centred) style |= ES_CENTER;
+    if (d.alignment == Alignment::right) style |= ES_RIGHT;
+    if (d.inputMode == InputMode::readOnly) style |= ES_READONLY;
+    if (d.inputMode == InputMode::password) style |= ES_PASSWORD;
+    if (d.caseConversion == CaseConversion::lower) style |= ES_LOWERCASE;
+    if (d.caseConversion == CaseConversion::upper) style |= ES_UPPERCASE;
     return style;
 }
 
@@ -55,15 +43,16 @@ struct Border {
     DWORD exStyle;
 };
 
-Border borderFrom(int borderStyle) {
-    switch (borderStyle) {
-    case 1: return {0, WS_EX_CLIENTEDGE};
-    case 2: return {0, WS_EX_DLGMODALFRAME};
-    case 3: return {0, WS_EX_STATICEDGE};
-    case 4: return {0, WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME};
-    case 5: return {WS_BORDER, 0};
-    default: return {0, 0};
+Border borderFrom(BorderStyle border) {
+    switch (border) {
+    case BorderStyle::none: break;
+    case BorderStyle::sunkenEdge: return {0, WS_EX_CLIENTEDGE};
+    case BorderStyle::raisedFrame: return {0, WS_EX_DLGMODALFRAME};
+    case BorderStyle::thinSunkenEdge: return {0, WS_EX_STATICEDGE};
+    case BorderStyle::sunkenEdgeInRaisedFrame: return {0, WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME};
+    case BorderStyle::flatLine: return {WS_BORDER, 0};
     }
+    return {0, 0};
 }
 
 int textHeight(HWND window, HFONT font, const wchar_t* text) {
@@ -83,108 +72,21 @@ HFONT makeFont(const FontDescription& f) {
                        DEFAULT_PITCH, f.face);
 }
 
+// The client rectangle in screen coordinates, as GetWindowRect gives the window's.
+RECT clientOnScreen(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
+}
+
 // The client rectangle, in the coordinates of the window's top-left corner.
 RECT clientInWindow(HWND window) {
     RECT outer{};
     GetWindowRect(window, &outer);
-    RECT client{};
-    GetClientRect(window, &client);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT client = clientOnScreen(window);
     OffsetRect(&client, -outer.left, -outer.top);
     return client;
-}
-
-// Single-line boxes: the client area is the one line of text, centred; the bands above and
-// below it are frame, painted in the background colour and hit-tested as border.
-LRESULT singleLineMessage(TextBox& box, HWND window, UINT message, WPARAM wParam,
-                          LPARAM lParam) {
-    switch (message) {
-    case WM_NCCALCSIZE: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-        RECT& rect = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
-                            : *reinterpret_cast<RECT*>(lParam);
-        const int h = textHeight(window, A::font(box), L"W");
-        rect.top = rect.top + (rect.bottom - rect.top - h) / 2;
-        rect.bottom = rect.top + h;
-        return result;
-    }
-    case WM_NCPAINT: {
-        {
-            WindowDc dc(window, WindowDc::Area::whole);
-            RECT outer{};
-            GetWindowRect(window, &outer);
-            OffsetRect(&outer, -outer.left, -outer.top);
-            const RECT client = clientInWindow(window);
-            ExcludeClipRect(dc.get(), client.left, client.top, client.right, client.bottom);
-            FillRect(dc.get(), &outer, A::background(box).get());
-        }
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-    case WM_NCHITTEST: {
-        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        RECT outer{};
-        GetWindowRect(window, &outer);
-        RECT client{};
-        GetClientRect(window, &client);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        if (PtInRect(&outer, point) && !PtInRect(&client, point)) return HTBORDER;
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-    case WM_ERASEBKGND: {
-        RECT client{};
-        GetClientRect(window, &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, A::background(box).get());
-        return 1;
-    }
-    default:
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-}
-
-// noexcept: an exception ends here in the fatal report (fatal_report.h), never unwinding
-// through the system's frames that called the procedure.
-LRESULT CALLBACK boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                         DWORD_PTR refData) noexcept {
-    TextBox& box = *reinterpret_cast<TextBox*>(refData);
-    if (message == WM_GETOBJECT) {
-        const std::optional<LRESULT> answer =
-            A::accessibleName(box).answerGetObject(wParam, lParam);
-        if (answer) return *answer;
-    }
-    if (message == WM_NCDESTROY) {
-        A::accessibleName(box).release();
-        RemoveWindowSubclass(window, boxProc, kSubclassId);
-        A::control(box) = nullptr;
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-    if (A::description(box).multiLine == 1) return DefSubclassProc(window, message, wParam, lParam);
-    return singleLineMessage(box, window, message, wParam, lParam);
-}
-
-void applyFontAndHeight(TextBox& box, const ControlRect& rect) {
-    const TextBoxDescription& d = A::description(box);
-    HWND window = A::control(box);
-    if (d.font) A::ownFont(box) = OwnedFont(makeFont(*d.font));
-    A::font(box) = A::ownFont(box) ? A::ownFont(box).get()
-                                   : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    if (d.multiLine != 1) {
-        const int least = textHeight(window, A::font(box), L"吴") + 2 * GetSystemMetrics(SM_CYEDGE);
-        if (rect.height < least) {
-            SetWindowPos(window, nullptr, 0, 0, rect.width, least,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    }
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(A::font(box)), TRUE);
-}
-
-void applyBorder(HWND window, int borderStyle) {
-    const Border border = borderFrom(borderStyle);
-    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
-    SetWindowLongPtrW(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_BORDER)) | border.style);
-    const LONG_PTR removed = WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE;
-    SetWindowLongPtrW(window, GWL_EXSTYLE, (exStyle & ~removed) | border.exStyle);
-    SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
 }
 
 std::string_view beforeZero(TextPiece text) {
@@ -201,21 +103,41 @@ std::wstring controlText(HWND window) {
     return text;
 }
 
-// What a replacement leaves: the first line at the top, the caret before the first character,
-// nothing selected, nothing to undo, and the text not modified, as WM_SETTEXT marks it.
-void showFromStart(TextBox& box) {
-    HWND window = A::control(box);
-    SendMessageW(window, EM_SETSEL, 0, 0);
-    SendMessageW(window, EM_SCROLLCARET, 0, 0);
-    const LRESULT firstVisible = SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0);
-    if (firstVisible > 0 && A::description(box).multiLine == 1) {
-        SendMessageW(window, EM_LINESCROLL, 0, -firstVisible);
-    }
-    SendMessageW(window, EM_EMPTYUNDOBUFFER, 0, 0);
-    SendMessageW(window, EM_SETMODIFY, FALSE, 0);
-}
-
 }  // namespace
+
+std::unique_ptr<TextBox> TextBox::make(HWND parent, const TextBoxDescription& description,
+                                       const ControlRect& rect, const wchar_t* firstText,
+                                       int controlId, DWORD extraStyle,
+                                       const wchar_t* accessibleName) {
+    std::unique_ptr<TextBox> box(new TextBox(description));
+    const DWORD style =
+        (WS_CHILD | WS_CLIPSIBLINGS | extraStyle | stylesFrom(description)) & ~WS_VISIBLE;
+    box->background_ = OwnedBrush(CreateSolidBrush(description.backColour));
+
+    HWND window = CreateWindowExW(
+        0, L"EDIT", firstText ? firstText : L"", style, rect.left, rect.top, rect.width,
+        rect.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+    if (!window) return nullptr;
+    box->control_ = window;
+    if (!SetWindowSubclass(window, subclassProcedure, kSubclassId,
+                           reinterpret_cast<DWORD_PTR>(box.get()))) {
+        return nullptr;  // the box's destructor destroys the control
+    }
+
+    box->applyFontAndHeight(rect);
+    if (!description.multiLine) SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
+    SendMessageW(window, EM_LIMITTEXT, static_cast<WPARAM>(description.maxLength), 0);
+    if (description.inputMode == InputMode::password) {
+        SendMessageW(window, EM_SETPASSWORDCHAR, static_cast<WPARAM>(description.passwordChar), 0);
+    }
+    SendMessageW(window, EM_SETSEL, static_cast<WPARAM>(description.selStart),
+                 static_cast<LPARAM>(description.selStart + description.selLength));
+    SendMessageW(window, EM_SCROLLCARET, 0, 0);
+    box->applyBorder();
+    box->accessibleName_.attach(window, accessibleName);
+    return box;
+}
 
 TextBox::~TextBox() {
     // Destroying the control runs its WM_NCDESTROY, which takes the subclass away while the
@@ -223,89 +145,152 @@ TextBox::~TextBox() {
     if (control_) DestroyWindow(control_);
 }
 
-std::unique_ptr<TextBox> makeTextBox(HWND parent, const TextBoxDescription& description,
-                                     const ControlRect& rect, const wchar_t* firstText,
-                                     int controlId, DWORD extraStyle,
-                                     const wchar_t* accessibleName) {
-    std::unique_ptr<TextBox> box(A::make(description));
-    const DWORD style =
-        (WS_CHILD | WS_CLIPSIBLINGS | extraStyle | stylesFrom(description)) & ~WS_VISIBLE;
-    A::background(*box) = OwnedBrush(CreateSolidBrush(description.backColour));
-
-    HWND window = CreateWindowExW(
-        0, L"EDIT", firstText ? firstText : L"", style, rect.left, rect.top, rect.width,
-        rect.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
-        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
-    if (!window) return nullptr;
-    A::control(*box) = window;
-    if (!SetWindowSubclass(window, boxProc, kSubclassId, reinterpret_cast<DWORD_PTR>(box.get()))) {
-        return nullptr;  // the box's destructor destroys the control
-    }
-
-    applyFontAndHeight(*box, rect);
-    if (description.multiLine != 1) SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
-    SendMessageW(window, EM_LIMITTEXT, static_cast<WPARAM>(description.maxLength), 0);
-    if (description.inputMode == 2) {
-        SendMessageW(window, EM_SETPASSWORDCHAR, static_cast<WPARAM>(description.passwordChar), 0);
-    }
-    SendMessageW(window, EM_SETSEL, static_cast<WPARAM>(description.selStart),
-                 static_cast<LPARAM>(description.selStart + description.selLength));
-    SendMessageW(window, EM_SCROLLCARET, 0, 0);
-    applyBorder(window, description.borderStyle);
-    A::accessibleName(*box).attach(window, accessibleName);
-    return box;
+LRESULT CALLBACK TextBox::subclassProcedure(HWND, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR box) noexcept {
+    return reinterpret_cast<TextBox*>(box)->handleMessage(message, wParam, lParam);
 }
 
-HWND boxWindow(const TextBox& box) { return A::control(box); }
-
-const BoxNaming& boxNaming(const TextBox& box) { return A::accessibleName(box).naming(); }
-
-HBRUSH boxColours(const TextBox& box, HDC dc) {
-    SetTextColor(dc, A::description(box).textColour);
-    SetBkColor(dc, A::description(box).backColour);
-    return A::background(box);
+LRESULT TextBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = control_;
+    if (message == WM_GETOBJECT) {
+        const std::optional<LRESULT> answer = accessibleName_.answerGetObject(wParam, lParam);
+        if (answer) return *answer;
+    }
+    if (message == WM_NCDESTROY) {
+        accessibleName_.release();
+        RemoveWindowSubclass(window, subclassProcedure, kSubclassId);
+        control_ = nullptr;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    if (description_.multiLine) return DefSubclassProc(window, message, wParam, lParam);
+    return handleSingleLineMessage(message, wParam, lParam);
 }
 
-MaybeText readBoxText(const TextBox& box) {
-    HostsText bytes = encodeBoxText(controlText(A::control(box)));
+// Single-line boxes: the client area is the one line of text, centred; the bands above and
+// below it are frame, painted in the background colour and hit-tested as border.
+LRESULT TextBox::handleSingleLineMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = control_;
+    switch (message) {
+    case WM_NCCALCSIZE: {
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        RECT& rect = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                            : *reinterpret_cast<RECT*>(lParam);
+        const int h = textHeight(window, font_, L"W");
+        rect.top = rect.top + (rect.bottom - rect.top - h) / 2;
+        rect.bottom = rect.top + h;
+        return result;
+    }
+    case WM_NCPAINT: {
+        {
+            WindowDc dc(window, WindowDc::Area::whole);
+            RECT outer{};
+            GetWindowRect(window, &outer);
+            OffsetRect(&outer, -outer.left, -outer.top);
+            const RECT client = clientInWindow(window);
+            ExcludeClipRect(dc.get(), client.left, client.top, client.right, client.bottom);
+            FillRect(dc.get(), &outer, background_.get());
+        }
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    case WM_NCHITTEST: {
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        const RECT client = clientOnScreen(window);
+        if (PtInRect(&outer, point) && !PtInRect(&client, point)) return HTBORDER;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    case WM_ERASEBKGND: {
+        RECT client{};
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, background_.get());
+        return 1;
+    }
+    default:
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+}
+
+void TextBox::applyFontAndHeight(const ControlRect& rect) {
+    if (description_.font) ownFont_ = OwnedFont(makeFont(*description_.font));
+    font_ = ownFont_ ? ownFont_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (!description_.multiLine) {
+        const int least = textHeight(control_, font_, L"吴") + 2 * GetSystemMetrics(SM_CYEDGE);
+        if (rect.height < least) {
+            SetWindowPos(control_, nullptr, 0, 0, rect.width, least,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    SendMessageW(control_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+}
+
+void TextBox::applyBorder() {
+    const Border border = borderFrom(description_.border);
+    const LONG_PTR style = GetWindowLongPtrW(control_, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(control_, GWL_EXSTYLE);
+    SetWindowLongPtrW(control_, GWL_STYLE,
+                      (style & ~static_cast<LONG_PTR>(WS_BORDER)) | border.style);
+    const LONG_PTR removed = WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE;
+    SetWindowLongPtrW(control_, GWL_EXSTYLE, (exStyle & ~removed) | border.exStyle);
+    SetWindowPos(control_, nullptr, 0, 0, 0, 0, kFrameChanged);
+}
+
+HBRUSH TextBox::colours(HDC dc) const {
+    SetTextColor(dc, description_.textColour);
+    SetBkColor(dc, description_.backColour);
+    return background_.get();
+}
+
+MaybeText TextBox::text() const {
+    HostsText bytes = encodeBoxText(controlText(control_));
     if (bytes.empty()) return std::nullopt;
     return bytes;
 }
 
-void setBoxText(TextBox& box, TextPiece text) {
-    HWND window = A::control(box);
-    SetWindowTextW(window, decodeBoxText(beforeZero(text)).c_str());
-    showFromStart(box);
+void TextBox::setText(TextPiece text) {
+    SetWindowTextW(control_, decodeBoxText(beforeZero(text)).c_str());
+    showFromStart();
 }
 
-void appendBoxText(TextBox& box, TextPiece text) {
-    HWND window = A::control(box);
+void TextBox::appendText(TextPiece text) {
     const std::string_view bytes = beforeZero(text);
-    const std::wstring current = controlText(window);
+    const std::wstring current = controlText(control_);
     const std::wstring added = decodeBoxText(bytes);
     // A line end is never the second byte of a character, so the text before it reads the same
     // with or without what follows. The control's own text must be what its bytes give back:
     // a replacement would turn a typed character the code page cannot hold into another one.
-    const auto limit = static_cast<ULONG_PTR>(SendMessageW(window, EM_GETLIMITTEXT, 0, 0));
-    const bool inPlace = A::description(box).multiLine == 1 &&
+    const auto limit = static_cast<ULONG_PTR>(SendMessageW(control_, EM_GETLIMITTEXT, 0, 0));
+    const bool inPlace = description_.multiLine &&
                          (bytes.empty() || bytes.front() == '\r' || bytes.front() == '\n') &&
                          current.size() + added.size() <= limit && survivesEncoding(current);
     if (!inPlace) {
-        setBoxText(box, joinTexts({encodeBoxText(current), bytes}));
+        setText(joinTexts({encodeBoxText(current), bytes}));
         return;
     }
     if (!added.empty()) {
         const auto end = static_cast<WPARAM>(current.size());
-        SendMessageW(window, EM_SETSEL, end, static_cast<LPARAM>(end));
-        SendMessageW(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
+        SendMessageW(control_, EM_SETSEL, end, static_cast<LPARAM>(end));
+        SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
     }
-    showFromStart(box);
+    showFromStart();
 }
 
-bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt) {
-    const TextBoxDescription& d = A::description(box);
-    return virtualKey == VK_RETURN && !ctrl && !shift && !alt && d.multiLine == 1 &&
-           d.inputMode != 1;
+// What a replacement leaves: the first line at the top, the caret before the first character,
+// nothing selected, nothing to undo, and the text not modified, as WM_SETTEXT marks it.
+void TextBox::showFromStart() {
+    SendMessageW(control_, EM_SETSEL, 0, 0);
+    SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+    const LRESULT firstVisible = SendMessageW(control_, EM_GETFIRSTVISIBLELINE, 0, 0);
+    if (firstVisible > 0 && description_.multiLine) {
+        SendMessageW(control_, EM_LINESCROLL, 0, -firstVisible);
+    }
+    SendMessageW(control_, EM_EMPTYUNDOBUFFER, 0, 0);
+    SendMessageW(control_, EM_SETMODIFY, FALSE, 0);
+}
+
+bool TextBox::claimsKey(UINT virtualKey, bool ctrl, bool shift, bool alt) const {
+    return virtualKey == VK_RETURN && !ctrl && !shift && !alt && description_.multiLine &&
+           description_.inputMode != InputMode::readOnly;
 }
 
 }  // namespace kelvane

@@ -12,6 +12,20 @@
 
 namespace kelvane {
 
+// The values of a box's properties, numbered as in the window's design.
+enum class ScrollBars { none = 0, horizontal = 1, vertical = 2, both = 3 };  // multi-line only
+enum class BorderStyle {
+    none = 0,
+    sunkenEdge = 1,
+    raisedFrame = 2,
+    thinSunkenEdge = 3,
+    sunkenEdgeInRaisedFrame = 4,
+    flatLine = 5,  // one pixel
+};
+enum class Alignment { left = 0, centred = 1, right = 2 };
+enum class InputMode { ordinary = 0, readOnly = 1, password = 2 };
+enum class CaseConversion { none = 0, lower = 1, upper = 2 };
+
 // A font of a box's own; none of this window's boxes has one.
 struct FontDescription {
     const wchar_t* face;
@@ -20,21 +34,22 @@ struct FontDescription {
     bool italic;
 };
 
+// A description starts as a plain one-line box, black on white, and names what differs.
 struct TextBoxDescription {
-    int multiLine;       // 1 multi-line, 0 single-line
-    int scrollBars;      // multi-line only: 0 none, 1 horizontal, 2 vertical, 3 both
-    int borderStyle;     // 0 none, 1 sunken, 2 raised, 3 thin sunken, 4 sunken in raised, 5 flat line
-    COLORREF textColour;
-    COLORREF backColour;
-    int hideSelection;   // 1: selection hidden while the box has no focus
-    int maxLength;       // typing limit in characters; 0: the platform's largest
-    int alignment;       // 0 left, 1 centred, 2 right
-    int inputMode;       // 0 ordinary, 1 read-only, 2 password
-    wchar_t passwordChar;
-    int caseConversion;  // 0 none, 1 lower, 2 upper
-    int selStart;
-    int selLength;
-    const FontDescription* font;  // nullptr: DEFAULT_GUI_FONT
+    bool multiLine = false;
+    ScrollBars scrollBars = ScrollBars::none;
+    BorderStyle border = BorderStyle::none;
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF backColour = RGB(255, 255, 255);
+    bool hideSelection = true;  // the selection is hidden while the box has no focus
+    int maxLength = 0;          // typing limit in characters; 0: the platform's largest
+    Alignment alignment = Alignment::left;
+    InputMode inputMode = InputMode::ordinary;
+    wchar_t passwordChar = L'*';
+    CaseConversion caseConversion = CaseConversion::none;
+    int selStart = 0;
+    int selLength = 0;
+    const FontDescription* font = nullptr;  // nullptr: DEFAULT_GUI_FONT
 };
 
 struct ControlRect {
@@ -46,18 +61,63 @@ struct ControlRect {
 
 // One box: its description, its EDIT control, the solid brush of its background colour, the
 // font in use and what gives the box its accessible name. The text lives in the control alone.
-// Made only by makeTextBox; destroying the box destroys the control if it still exists.
+// Destroying the box destroys the control if it still exists.
 class TextBox {
 public:
+    // Makes the box as an invisible child of parent, announced by screen readers as
+    // accessibleName (constant data; nullptr: no name). Returns nullptr when the control cannot
+    // be created. The box lives at a fixed address: its subclass procedure refers to it.
+    static std::unique_ptr<TextBox> make(HWND parent, const TextBoxDescription& description,
+                                         const ControlRect& rect, const wchar_t* firstText,
+                                         int controlId, DWORD extraStyle,
+                                         const wchar_t* accessibleName);
+
     TextBox(const TextBox&) = delete;
     TextBox& operator=(const TextBox&) = delete;
     ~TextBox();
 
-private:
-    explicit TextBox(const TextBoxDescription& description) : description_(&description) {}
-    friend struct TextBoxAccess;
+    // nullptr once the control is destroyed.
+    HWND window() const { return control_; }
 
-    const TextBoxDescription* description_;
+    // How the box's accessible name reaches screen readers.
+    const BoxNaming& naming() const { return accessibleName_.naming(); }
+
+    // Sets the text and background colours for WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC and returns
+    // the brush the parent answers with.
+    HBRUSH colours(HDC dc) const;
+
+    // The whole text in the ANSI code page; absent for an empty box.
+    MaybeText text() const;
+
+    // Replaces the whole text, up to its first zero byte; absent empties the box. The box then
+    // shows its first line, with the caret before the first character, nothing selected,
+    // nothing to undo and the text not marked as modified.
+    void setText(TextPiece text);
+
+    // Leaves the box exactly as setText(its text followed by text) would. A text that starts a
+    // new line (CR or LF first) goes in at the end of the control's text in place, which on a
+    // box of megabytes takes milliseconds where a replacement takes seconds; anything else takes
+    // the whole replacement.
+    void appendText(TextPiece text);
+
+    // Whether the box keeps this key for itself instead of the window's key handling.
+    bool claimsKey(UINT virtualKey, bool ctrl, bool shift, bool alt) const;
+
+private:
+    explicit TextBox(const TextBoxDescription& description) : description_(description) {}
+
+    // noexcept: an exception ends here in the fatal report (fatal_report.h), never unwinding
+    // through the system's frames that called the procedure.
+    static LRESULT CALLBACK subclassProcedure(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam, UINT_PTR, DWORD_PTR box) noexcept;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleSingleLineMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void applyFontAndHeight(const ControlRect& rect);
+    void applyBorder();
+    void showFromStart();
+
+    const TextBoxDescription& description_;
     HWND control_ = nullptr;  // null once the control is destroyed
     OwnedBrush background_;
     OwnedFont ownFont_;       // only for a description with a font of its own
@@ -65,38 +125,23 @@ private:
     AccessibleName accessibleName_;
 };
 
-// Makes the box as an invisible child of parent, announced by screen readers as
-// accessibleName (constant data; nullptr: no name). Returns nullptr when the control cannot be
-// created. The box lives at a fixed address: its subclass procedure refers to it.
-std::unique_ptr<TextBox> makeTextBox(HWND parent, const TextBoxDescription& description,
-                                     const ControlRect& rect, const wchar_t* firstText,
-                                     int controlId, DWORD extraStyle,
-                                     const wchar_t* accessibleName);
-
-HWND boxWindow(const TextBox& box);
-
-// How the box's accessible name reaches screen readers.
-const BoxNaming& boxNaming(const TextBox& box);
-
-// Sets the text and background colours for WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC and returns
-// the brush the parent answers with.
-HBRUSH boxColours(const TextBox& box, HDC dc);
-
-// The whole text in the ANSI code page; absent for an empty box.
-MaybeText readBoxText(const TextBox& box);
-
-// Replaces the whole text, up to its first zero byte; absent empties the box. The box then
-// shows its first line, with the caret before the first character, nothing selected, nothing
-// to undo and the text not marked as modified.
-void setBoxText(TextBox& box, TextPiece text);
-
-// Leaves the box exactly as setBoxText(box, its text followed by text) would. A text that starts
-// a new line (CR or LF first) goes in at the end of the control's text in place, which on a box
-// of megabytes takes milliseconds where a replacement takes seconds; anything else takes the
-// whole replacement.
-void appendBoxText(TextBox& box, TextPiece text);
-
-// Whether the box keeps this key for itself instead of the window's key handling.
-bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt);
+// The box's operations under the names the window, the commands and the tests call them by;
+// each is the member above.
+inline std::unique_ptr<TextBox> makeTextBox(HWND parent, const TextBoxDescription& description,
+                                            const ControlRect& rect, const wchar_t* firstText,
+                                            int controlId, DWORD extraStyle,
+                                            const wchar_t* accessibleName) {
+    return TextBox::make(parent, description, rect, firstText, controlId, extraStyle,
+                         accessibleName);
+}
+inline HWND boxWindow(const TextBox& box) { return box.window(); }
+inline const BoxNaming& boxNaming(const TextBox& box) { return box.naming(); }
+inline HBRUSH boxColours(const TextBox& box, HDC dc) { return box.colours(dc); }
+inline MaybeText readBoxText(const TextBox& box) { return box.text(); }
+inline void setBoxText(TextBox& box, TextPiece text) { box.setText(text); }
+inline void appendBoxText(TextBox& box, TextPiece text) { box.appendText(text); }
+inline bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt) {
+    return box.claimsKey(virtualKey, ctrl, shift, alt);
+}
 
 }  // namespace kelvane

@@ -2,21 +2,23 @@
 // table order. The window is built from this and nothing else.
 #pragma once
 
-#include "commands.h"
-#include "text_box.h"
+#include "ui/commands.h"
+#include "ui/text_box.h"
+#include "ui/text_box_descriptions.h"
+
+#include "kelvane_version.h"
 
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
 
 namespace kelvane {
 
 struct WindowProperties {
     const wchar_t* className;
     const wchar_t* title;
-    int left;  // replaced by the centring when the window is built
-    int top;
-    int width;  // outer size, frame and title bar included
+    int width;  // outer size, frame and title bar included; the window is centred on the screen
     int height;
     DWORD style;
     DWORD exStyle;
@@ -26,10 +28,22 @@ struct WindowProperties {
     int smallIconSize;
 };
 
+inline constexpr WindowProperties kMainWindowProperties = {
+    L"KelvaneMainWindow",
+    L"Kelvane " KELVANE_VERSION_MAJOR_MINOR_TEXT L" By 【Tamrel】",
+    530,
+    498,
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+    0,
+    CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+    L"DEFAULT_ICON",
+    32,
+    16,
+};
+
 enum class ControlKind { button, textBox };
 
 struct ControlDescription {
-    const wchar_t* name;
     ControlKind kind;
     int id;  // control id, also the WM_COMMAND id of a button
     ControlRect rect;  // in the main window's client area
@@ -40,11 +54,46 @@ struct ControlDescription {
     const wchar_t* accessibleName;
 };
 
-extern const WindowProperties kMainWindowProperties;
-
 // Every control is visible, enabled and a tab stop with the same tab-order key, so the focus
-// sequence is this table read backwards.
-extern const std::array<ControlDescription, 11> kMainWindowControls;
+// sequence is this table read backwards. Each row carries the control's name in the window's
+// design.
+inline constexpr std::array<ControlDescription, 11> kMainWindowControls = {{
+    /* 钮_初始化 */ {ControlKind::button, 101, {432, 344, 80, 32}, L"初始化", Command::initialize, nullptr, nullptr},
+    /* 按钮_获取Host */ {ControlKind::button, 102, {431, 48, 81, 32}, L"获取Host", Command::getHost, nullptr, nullptr},
+    /* 钮_捐赠支持 */ {ControlKind::button, 103, {432, 16, 80, 32}, L"捐赠支持", Command::donate, nullptr, nullptr},
+    /* 钮_添加 */ {ControlKind::button, 104, {338, 15, 56, 24}, L"添加", Command::add, nullptr, nullptr},
+    /* 编辑框_添加域名 */ {ControlKind::textBox, 105, {178, 15, 152, 24}, L"www.***.com", Command::none, &kNameBoxDescription, L"域名"},
+    /* 编辑框_添加IP */ {ControlKind::textBox, 106, {32, 15, 136, 24}, L"127.0.0.1", Command::none, &kAddressBoxDescription, L"IP 地址"},
+    /* 钮_备份 */ {ControlKind::button, 107, {432, 377, 80, 32}, L"备份", Command::backup, nullptr, nullptr},
+    /* 钮_清空 */ {ControlKind::button, 108, {432, 411, 80, 32}, L"清空", Command::clear, nullptr, nullptr},
+    /* 钮_保存 */ {ControlKind::button, 109, {432, 152, 80, 32}, L"保存", Command::save, nullptr, nullptr},
+    /* 钮_读取 */ {ControlKind::button, 110, {432, 112, 80, 32}, L"读取", Command::read, nullptr, nullptr},
+    /* 编辑框_Host */ {ControlKind::textBox, 111, {15, 46, 400, 408}, L"", Command::none, &kHostBoxDescription, L"Host 文件内容"},
+}};
+
+// The rows that show a box of this description.
+constexpr int rowsShowing(const TextBoxDescription& box) {
+    int rows = 0;
+    for (const ControlDescription& control : kMainWindowControls) {
+        if (control.box == &box) ++rows;
+    }
+    return rows;
+}
+
+// The row that shows a box of this description; one past the table for none.
+constexpr std::size_t rowShowing(const TextBoxDescription& box) {
+    std::size_t row = 0;
+    while (row < kMainWindowControls.size() && kMainWindowControls[row].box != &box) ++row;
+    return row;
+}
+
+// The three boxes the commands work on, each by its row.
+static_assert(rowsShowing(kHostBoxDescription) == 1, "the table shows the hosts box once");
+static_assert(rowsShowing(kAddressBoxDescription) == 1, "the table shows the address box once");
+static_assert(rowsShowing(kNameBoxDescription) == 1, "the table shows the name box once");
+inline constexpr std::size_t kHostBoxRow = rowShowing(kHostBoxDescription);
+inline constexpr std::size_t kAddressBoxRow = rowShowing(kAddressBoxDescription);
+inline constexpr std::size_t kNameBoxRow = rowShowing(kNameBoxDescription);
 
 // Styles of every button of the window.
 constexpr DWORD kButtonStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON |

@@ -4,13 +4,17 @@
 // of their own. The driver finds the controls by this table; the tests check each against it.
 #pragma once
 
+#include "kelvane_version.h"
+
 #include <windows.h>
 
 #include <array>
 
 namespace kelvane::e2e {
 
-inline constexpr wchar_t kMainWindowTitle[] = L"Kelvane 1.0 By 【Tamrel】";
+// The version as the build's project() gives it.
+inline constexpr wchar_t kMainWindowTitle[] =
+    L"Kelvane " KELVANE_VERSION_MAJOR_MINOR_TEXT L" By 【Tamrel】";
 // Outer size, frame and title bar included.
 inline constexpr int kMainWindowWidth = 530;
 inline constexpr int kMainWindowHeight = 498;

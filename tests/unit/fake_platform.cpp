@@ -80,10 +80,6 @@ FileHandle newHandle(const Path& entry, const Path& opened, bool writing) {
     return toFileHandle(id);
 }
 
-std::string windowNumber(WindowHandle window) {
-    return std::to_string(reinterpret_cast<std::uintptr_t>(window));
-}
-
 Window* windowOf(WindowHandle handle) {
     const auto number = reinterpret_cast<std::uintptr_t>(handle);
     if (number == 0 || number > fake->windows.size()) return nullptr;
@@ -327,21 +323,17 @@ PlatformCalls makeFakeCalls() {
     calls.sleep = [](std::uint32_t milliseconds) { fake->waits.push_back(milliseconds); };
     calls.flushResolverCache = []() { ++fake->resolverFlushes; };
     calls.shellFileCopy = [](const std::wstring& sources, const std::wstring& destinations) {
-        fake->log.push_back("shell");
+        ++fake->shellCalls;
         fake->shellSources = sources;
         fake->shellDestinations = destinations;
+        fake->enabledDuringShell.clear();
+        for (const Window& window : fake->windows) fake->enabledDuringShell.push_back(window.enabled);
+        fake->active = fake->foreground = FakePlatform::shellDialog();
         return fake->shellOutcome;
     };
-    calls.activeWindow = []() {
-        fake->log.push_back("active");
-        return fake->active;
-    };
-    calls.foregroundWindow = []() {
-        fake->log.push_back("foreground");
-        return fake->foreground;
-    };
+    calls.activeWindow = []() { return fake->active; };
+    calls.foregroundWindow = []() { return fake->foreground; };
     calls.programWindows = []() {
-        fake->log.push_back("windows");
         std::vector<WindowHandle> list;
         for (std::size_t i = 0; i < fake->windows.size(); ++i) {
             list.push_back(FakePlatform::windowHandle(i));
@@ -349,30 +341,22 @@ PlatformCalls makeFakeCalls() {
         return list;
     };
     calls.isWindow = [](WindowHandle window) {
-        fake->log.push_back("isWindow " + windowNumber(window));
         const Window* found = windowOf(window);
         return found && found->valid;
     };
     calls.parentWindow = [](WindowHandle window) {
-        fake->log.push_back("parent " + windowNumber(window));
         const Window* found = windowOf(window);
         return found ? found->parent : nullptr;
     };
     calls.isWindowEnabled = [](WindowHandle window) {
-        fake->log.push_back("enabled? " + windowNumber(window));
         const Window* found = windowOf(window);
         return found && found->enabled;
     };
     calls.enableWindow = [](WindowHandle window, bool enable) {
-        fake->log.push_back("enable " + windowNumber(window) + (enable ? " 1" : " 0"));
         if (Window* found = windowOf(window)) found->enabled = enable;
     };
-    calls.setForegroundWindow = [](WindowHandle window) {
-        fake->log.push_back("setForeground " + windowNumber(window));
-    };
-    calls.setActiveWindow = [](WindowHandle window) {
-        fake->log.push_back("setActive " + windowNumber(window));
-    };
+    calls.setForegroundWindow = [](WindowHandle window) { fake->foreground = window; };
+    calls.setActiveWindow = [](WindowHandle window) { fake->active = window; };
     return calls;
 }
 
@@ -427,6 +411,10 @@ void FakePlatform::holdElsewhere(const Path& path, Hold hold, int tries) {
 
 WindowHandle FakePlatform::windowHandle(std::size_t index) {
     return reinterpret_cast<WindowHandle>(static_cast<std::uintptr_t>(index + 1));
+}
+
+WindowHandle FakePlatform::shellDialog() {
+    return reinterpret_cast<WindowHandle>(static_cast<std::uintptr_t>(0x5E11));
 }
 
 }  // namespace kelvane::fake

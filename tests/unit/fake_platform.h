@@ -1,6 +1,7 @@
 // An in-memory platform for the store: folders, files, symbolic and hard links, handles with
 // Windows' sharing rules, another process that holds files open, any single step made to fail,
-// and a log of every window and shell call. While it lives it is the table the store calls.
+// and top-level windows that the shell's copy finds. While it lives it is the table the store
+// calls.
 #pragma once
 
 #include "hosts/platform.h"
@@ -119,18 +120,23 @@ struct FakePlatform {
     std::optional<Path> moduleFileName;
     std::optional<Path> currentDirectory;
 
-    // Window n has the handle value n + 1; programWindows lists them in this order.
+    // Window n has the handle value n + 1; programWindows lists them in this order. The
+    // active and foreground windows are whatever handle was last made so, window or not.
     std::vector<Window> windows;
     WindowHandle active = nullptr;
     WindowHandle foreground = nullptr;
     static WindowHandle windowHandle(std::size_t index);
+    // The shell's dialog, none of the program's windows: the shell's copy makes it the active
+    // and the foreground window, as its dialogs do, and it stays so unless the program changes
+    // them back.
+    static WindowHandle shellDialog();
 
     ShellCopyOutcome shellOutcome;
+    // What the shell's copy was handed, and each window's enabled state while it ran.
+    int shellCalls = 0;
     std::wstring shellSources;
     std::wstring shellDestinations;
-    // One entry per window or shell call: "active", "foreground", "windows", "isWindow 1",
-    // "parent 1", "enabled? 1", "enable 1 0", "shell", "setForeground 1", "setActive 1".
-    std::vector<std::string> log;
+    std::vector<bool> enabledDuringShell;
 
 private:
     FakePlatform* outer_;  // a fake made while another lives gives it back when it ends

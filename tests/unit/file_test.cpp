@@ -58,12 +58,12 @@ std::map<Path, ByteString> snapshot(const fake::FakePlatform& platform) {
 
 // Every store operation promises to throw nothing; the compiler holds it to that.
 static_assert(noexcept(readFileBytes(std::declval<const Path&>())));
-static_assert(noexcept(writeFileBytes(std::declval<const Path&>(), {})));
-static_assert(noexcept(writeHostsFileBytes(std::declval<const Path&>(), {})));
+static_assert(noexcept(writeFileBytes(std::declval<const Path&>(), std::string_view())));
+static_assert(noexcept(writeHostsFileBytes(std::declval<const Path&>(), std::string_view())));
 static_assert(noexcept(bytesToText(MaybeBytes())));
 static_assert(noexcept(textToBytes(MaybeText())));
 static_assert(noexcept(resolveHostsPath()));
-static_assert(noexcept(shellCopy(Path(), {})));
+static_assert(noexcept(shellCopy(Path(), Path())));
 
 // All waits of the hold policy, when a hold outlasts them.
 const std::vector<std::uint32_t> kAllWaits = {25, 50, 75, 100, 125, 150, 175, 200, 225};
@@ -159,10 +159,10 @@ protected:
     void SetUp() override { platform.addFile(kHosts, kOld); }
 
     // A save that must fail and change nothing at all: no byte and no leftover file.
-    void expectRefused(const Path& path, std::initializer_list<std::string_view> data,
-                       FileError cause, const char* what) {
+    void expectRefused(const Path& path, std::string_view bytes, FileError cause,
+                       const char* what) {
         const auto before = snapshot(platform);
-        EXPECT_EQ(cause, writeFileBytes(path, data).cause) << what;
+        EXPECT_EQ(cause, writeFileBytes(path, bytes).cause) << what;
         EXPECT_EQ(before, snapshot(platform)) << what;
         EXPECT_TRUE(platform.handles.empty()) << what;
     }
@@ -170,75 +170,98 @@ protected:
     fake::FakePlatform platform;
 };
 
-TEST_F(WriteFileBytes, ReplacesTheContentWithTheDataPiecesInOrder) {
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"# new\r\n", "", "\0\xFF"s, "end"}));
+TEST_F(WriteFileBytes, ReplacesTheContentWithTheBytesZeroBytesIncluded) {
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "# new\r\n\0\xFF" "end"s));
     const std::map<Path, ByteString> expected = {{kHosts, "# new\r\n\0\xFF" "end"s}};
     EXPECT_EQ(expected, snapshot(platform));
     EXPECT_TRUE(platform.handles.empty());
     EXPECT_TRUE(platform.waits.empty());
 }
 
-TEST_F(WriteFileBytes, EmptyDataGivesAZeroByteFile) {
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {emptyByteString()}));
+TEST_F(WriteFileBytes, NoBytesGiveAZeroByteFile) {
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, emptyByteString()));
     EXPECT_EQ(ByteString(), platform.files[kHosts].bytes);
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, std::string_view()));
     EXPECT_EQ(1u, platform.files.size());
 }
 
 TEST_F(WriteFileBytes, CreatesAMissingFileInAnExistingFolder) {
     const Path fresh = kFolder + L"\\fresh";
-    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, {"abc"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, "abc"));
     EXPECT_EQ(ByteString("abc"), platform.files[fresh].bytes);
     EXPECT_EQ(2u, platform.files.size());
 }
 
 TEST_F(WriteFileBytes, RefusesAndChangesNothing) {
-    expectRefused(Path(), {"x"}, FileError::notFound, "empty path");
-    expectRefused(L"C:\\missing\\hosts", {"x"}, FileError::notFound, "missing folder");
-    expectRefused(kFolder, {"x"}, FileError::notAFile, "a folder");
+    expectRefused(Path(), "x", FileError::notFound, "empty path");
+    expectRefused(L"C:\\missing\\hosts", "x", FileError::notFound, "missing folder");
+    expectRefused(kFolder, "x", FileError::notAFile, "a folder");
     platform.holdElsewhere(kHosts, Hold::exclusive);
-    expectRefused(kHosts, {"x"}, FileError::held, "held without sharing");
+    expectRefused(kHosts, "x", FileError::held, "held without sharing");
     platform.holdElsewhere(kHosts, Hold::reading);
-    expectRefused(kHosts, {"x"}, FileError::held, "held for reading");
+    expectRefused(kHosts, "x", FileError::held, "held for reading");
     platform.holdElsewhere(kHosts, Hold::none);
     platform.files[kHosts].denied = true;
-    expectRefused(kHosts, {"x"}, FileError::accessDenied, "access denied");
+    expectRefused(kHosts, "x", FileError::accessDenied, "access denied");
     platform.files[kHosts].denied = false;
     // The platform here would open it for writing, as Wine does for root: the attribute decides.
     platform.files[kHosts].attributes.readOnly = true;
-    expectRefused(kHosts, {"x"}, FileError::readOnly, "read-only");
+    expectRefused(kHosts, "x", FileError::readOnly, "read-only");
 }
 
 // Until the rename the old file must stand untouched; a failing step costs no temporary file.
 TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
-    for (bool exists : {true, false}) {
-        for (Step step : {Step::attributes, Step::open, Step::info, Step::security, Step::createTemp,
-                          Step::write, Step::shortWrite, Step::flush, Step::setAttributes,
-                          Step::setSecurity, Step::close, Step::rename}) {
-            fake::FakePlatform failing;
-            failing.addFolder(kFolder);
-            if (exists) failing.addFile(kHosts, kOld);
-            failing.failAt(step);
-            const auto before = snapshot(failing);
-            const FileStatus result = writeFileBytes(kHosts, {"first ", "second"});
-            // Without an old file there is nothing to hold or to copy attributes and security
-            // from; its only open is the read-back, after the rename.
-            const bool stepUsed = exists || (step != Step::security && step != Step::setAttributes &&
-                                             step != Step::setSecurity && step != Step::info);
-            const bool beforeRename = exists || step != Step::open;
-            const std::string what = std::string(stepName(step)) + ", exists " + (exists ? "1" : "0");
-            // Writing steps name themselves; the others pass on what the platform said.
-            const bool writing = step == Step::write || step == Step::shortWrite ||
-                                 step == Step::flush || step == Step::close;
-            EXPECT_EQ(!stepUsed ? FileError::none : writing ? FileError::writeFailed : FileError::other,
-                      result.cause) << what;
-            if (stepUsed && beforeRename) {
-                EXPECT_EQ(before, snapshot(failing)) << what;
-            }
-            EXPECT_EQ(exists || !beforeRename || !stepUsed ? 1u : 0u, failing.files.size()) << what;
-            EXPECT_TRUE(failing.handles.empty()) << what;
-            EXPECT_TRUE(failing.waits.empty()) << what << ": no other process held anything";
-        }
+    enum class Left { oldFile, noFile, newFile };
+    struct Case {
+        Step step;
+        bool exists;  // a file stands at the path before the save
+        FileError cause;
+        Left left;
+    };
+    // Writing steps name themselves; the others pass on what the platform said.
+    const Case cases[] = {
+        {Step::attributes, true, FileError::other, Left::oldFile},
+        {Step::open, true, FileError::other, Left::oldFile},
+        {Step::info, true, FileError::other, Left::oldFile},
+        {Step::security, true, FileError::other, Left::oldFile},
+        {Step::createTemp, true, FileError::other, Left::oldFile},
+        {Step::write, true, FileError::writeFailed, Left::oldFile},
+        {Step::shortWrite, true, FileError::writeFailed, Left::oldFile},
+        {Step::flush, true, FileError::writeFailed, Left::oldFile},
+        {Step::setAttributes, true, FileError::other, Left::oldFile},
+        {Step::setSecurity, true, FileError::other, Left::oldFile},
+        {Step::close, true, FileError::writeFailed, Left::oldFile},
+        {Step::rename, true, FileError::other, Left::oldFile},
+        // Without an old file there is nothing to hold or to copy attributes and security
+        // from: those steps are not taken, and the save succeeds. Its only open is the
+        // read-back, after the rename.
+        {Step::attributes, false, FileError::other, Left::noFile},
+        {Step::open, false, FileError::other, Left::newFile},
+        {Step::info, false, FileError::none, Left::newFile},
+        {Step::security, false, FileError::none, Left::newFile},
+        {Step::createTemp, false, FileError::other, Left::noFile},
+        {Step::write, false, FileError::writeFailed, Left::noFile},
+        {Step::shortWrite, false, FileError::writeFailed, Left::noFile},
+        {Step::flush, false, FileError::writeFailed, Left::noFile},
+        {Step::setAttributes, false, FileError::none, Left::newFile},
+        {Step::setSecurity, false, FileError::none, Left::newFile},
+        {Step::close, false, FileError::writeFailed, Left::noFile},
+        {Step::rename, false, FileError::other, Left::noFile},
+    };
+    for (const Case& c : cases) {
+        fake::FakePlatform failing;
+        failing.addFolder(kFolder);
+        if (c.exists) failing.addFile(kHosts, kOld);
+        failing.failAt(c.step);
+        const std::string what =
+            std::string(stepName(c.step)) + (c.exists ? ", over a file" : ", no file before");
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "first second").cause) << what;
+        std::map<Path, ByteString> expected;
+        if (c.left == Left::oldFile) expected[kHosts] = kOld;
+        if (c.left == Left::newFile) expected[kHosts] = "first second";
+        EXPECT_EQ(expected, snapshot(failing)) << what;
+        EXPECT_TRUE(failing.handles.empty()) << what;
+        EXPECT_TRUE(failing.waits.empty()) << what << ": no other process held anything";
     }
 }
 
@@ -250,7 +273,7 @@ TEST_F(WriteFileBytes, TheNewFileKeepsTheOldAttributesAndSecurity) {
     hosts.attributes.notContentIndexed = true;
     hosts.security = "owner:TrustedInstaller;dacl:hosts";
     const FileAttributes attributes = hosts.attributes;
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     const fake::File& saved = platform.files[kHosts];
     EXPECT_EQ("new", saved.bytes);
     EXPECT_EQ(attributes.hidden, saved.attributes.hidden);
@@ -263,14 +286,14 @@ TEST_F(WriteFileBytes, TheNewFileKeepsTheOldAttributesAndSecurity) {
 TEST_F(WriteFileBytes, KeepsTheDaclWhereTheOwnerCannotBeSetOrNoSecurityIsKept) {
     platform.files[kHosts].security = "owner:TrustedInstaller;dacl:hosts";
     platform.failAt(Step::setOwner);
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     EXPECT_EQ("owner:Administrators;dacl:hosts", platform.files[kHosts].security)
         << "the DACL is copied even when the owner cannot be";
 
     fake::FakePlatform fat;
     fat.addFile(kHosts, kOld);
     fat.securityUnsupported = true;
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"})) << "a file system without security";
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new")) << "a file system without security";
     EXPECT_EQ("new", fat.files[kHosts].bytes);
 }
 
@@ -299,7 +322,7 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
         held.addFile(kHosts, kOld);
         held.holdElsewhere(kHosts, c.hold, c.holdTries);
         held.renameRefusals = c.renameRefusals;
-        EXPECT_EQ(c.expected, writeFileBytes(kHosts, {"new"})) << c.what;
+        EXPECT_EQ(c.expected, writeFileBytes(kHosts, "new")) << c.what;
         EXPECT_EQ(c.expected.ok() ? "new" : kOld, held.files[kHosts].bytes) << c.what;
         EXPECT_EQ(1u, held.files.size()) << c.what << ": a temporary file stayed behind";
         if (!c.waits.empty()) {
@@ -311,7 +334,7 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
 
 TEST_F(WriteFileBytes, ANonHoldFailureIsNotTriedAgain) {
     platform.failAt(Step::open);
-    EXPECT_EQ(FileError::other, writeFileBytes(kHosts, {"new"}).cause);
+    EXPECT_EQ(FileError::other, writeFileBytes(kHosts, "new").cause);
     EXPECT_TRUE(platform.waits.empty());
 }
 
@@ -337,15 +360,16 @@ TEST_F(WriteFileBytes, AReadBackThatDiffersOrFailsIsAFailure) {
         filtered.addFile(kHosts, kOld);
         filtered.bytesAfterRename = c.bytesAfterRename;
         if (c.failing) filtered.failAt(*c.failing);
-        EXPECT_EQ(c.cause, writeFileBytes(kHosts, {"new"}).cause) << c.what;
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").cause) << c.what;
         EXPECT_EQ(1u, filtered.files.size()) << c.what;
         EXPECT_TRUE(filtered.handles.empty()) << c.what;
     }
-    // The comparison runs over every piece, across the read's blocks.
-    const ByteString big(3u << 20, 'x');
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {big, "tail"}));
-    platform.bytesAfterRename = big + "tall";
-    EXPECT_EQ(FileError::notVerified, writeFileBytes(kHosts, {big, "tail"}).cause);
+    // The comparison runs over every byte, across the read's blocks.
+    const ByteString blocks(3u << 20, 'x');
+    const ByteString big = blocks + "tail";
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, big));
+    platform.bytesAfterRename = blocks + "tall";
+    EXPECT_EQ(FileError::notVerified, writeFileBytes(kHosts, big).cause);
 }
 
 TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
@@ -360,7 +384,7 @@ TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
     auto expected = snapshot(platform);
     expected.erase(leftover);
     expected[kHosts] = "new";
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     EXPECT_EQ(expected, snapshot(platform));
 }
 
@@ -377,7 +401,7 @@ TEST(WriteThroughALink, ReplacesTheLinkedFileAndKeepsTheLink) {
     platform.addSymlink(kHosts, real);
     platform.addFile(realFolder + L"\\kelvane-save-9-9.tmp", "left by a cut-short save");
 
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new ", "bytes"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new bytes"));
     EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
     const std::map<Path, ByteString> expected = {{real, "new bytes"}};
     EXPECT_EQ(expected, snapshot(platform)) << "a temporary file stayed, or one went elsewhere";
@@ -392,7 +416,7 @@ TEST(WriteThroughALink, WithoutAFinalPathSavesToThePathItself) {
     platform.addFile(real, kOld);
     platform.addSymlink(kHosts, real);
     platform.failAt(Step::finalPath);
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     // The bytes are safe at the path; the link gave way to the file.
     EXPECT_EQ(0u, platform.symlinks.count(kHosts));
     EXPECT_EQ(ByteString("new"), platform.bytesAt(kHosts));
@@ -416,7 +440,7 @@ protected:
 
 TEST_F(WriteHardLinked, EveryNameShowsTheNewBytes) {
     for (const ByteString& data : {"longer than the old file, every byte of it new"s, "new"s, ""s}) {
-        ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, {data})) << data;
+        ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, data)) << data;
         EXPECT_EQ(data, platform.bytesAt(kHosts)) << data;
         EXPECT_EQ(data, platform.bytesAt(kOtherName)) << data;
         EXPECT_EQ(2, platform.namesOf(kHosts)) << data << ": the file was split from its other name";
@@ -429,12 +453,12 @@ TEST_F(WriteHardLinked, EveryNameShowsTheNewBytes) {
 
 TEST_F(WriteHardLinked, RidesOutHoldsAndRefusesAReadOnlyFile) {
     platform.holdElsewhere(kHosts, Hold::exclusive, 2);
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, {"new"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
     EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
     EXPECT_EQ((std::vector<std::uint32_t>{25, 50}), platform.waits);
 
     platform.files[kHosts].attributes.readOnly = true;
-    EXPECT_EQ(FileError::readOnly, writeFileBytes(kHosts, {"newer"}).cause);
+    EXPECT_EQ(FileError::readOnly, writeFileBytes(kHosts, "newer").cause);
     EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
 }
 
@@ -454,7 +478,7 @@ TEST_F(WriteHardLinked, AFailingStepIsReportedWithItsCause) {
         failing.addFile(kHosts, kOld);
         failing.addHardLink(kHosts, kOtherName);
         failing.failAt(c.step);
-        EXPECT_EQ(c.cause, writeFileBytes(kHosts, {"new"}).cause) << stepName(c.step);
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").cause) << stepName(c.step);
         EXPECT_TRUE(failing.handles.empty()) << stepName(c.step);
         EXPECT_EQ(2, failing.namesOf(kHosts)) << stepName(c.step);
     }

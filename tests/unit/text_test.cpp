@@ -30,11 +30,6 @@ TEST(JoinTexts, ResultHoldsExactlyTheSumOfThePieces) {
     const std::string big(100000, 'x');
     const HostsText joined = joinTexts({big, "\r\n", big});
     EXPECT_EQ(2 * big.size() + 2, joined.size());
-    EXPECT_EQ('\0', joined.c_str()[joined.size()]);
-}
-
-TEST(EmptyText, IsEmpty) {
-    EXPECT_EQ("", emptyText());
 }
 
 struct AppendCase {

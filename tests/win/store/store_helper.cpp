@@ -34,7 +34,7 @@ int backup() {
     kelvane::fixProgramDirectory();
     const std::optional<kelvane::Path> directory = kelvane::programDirectory();
     if (!directory) return 0;
-    int result = kelvane::shellCopy(kelvane::resolveBackupPath(), {kelvane::resolveHostsPath()});
+    int result = kelvane::shellCopy(kelvane::resolveBackupPath(), kelvane::resolveHostsPath());
 
     const DWORD size = GetCurrentDirectoryW(0, nullptr);
     std::wstring current(size, L'\0');

@@ -40,7 +40,7 @@ protected:
 
     // A save that must fail and leave the hosts file and its folder exactly as they were.
     void expectRefused(std::string_view data, FileError cause, const char* what) {
-        EXPECT_EQ(cause, writeFileBytes(hosts, {data}).cause) << what;
+        EXPECT_EQ(cause, writeFileBytes(hosts, data).cause) << what;
         EXPECT_EQ(kOld, winfiles::readRaw(hosts)) << what;
         EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path())) << what;
     }
@@ -52,17 +52,17 @@ protected:
 TEST_F(StoreFiles, EveryByteValueSurvivesWriteThenRead) {
     const std::string bytes = everyByteValue();
     const Path fresh = folder / L"fresh";
-    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, {bytes}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, bytes));
     EXPECT_EQ(bytes, winfiles::readRaw(fresh));
     EXPECT_EQ(bytes, readFileBytes(fresh).bytes);
 
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {bytes.substr(0, 100), "", bytes.substr(100)}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, bytes));
     EXPECT_EQ(bytes, winfiles::readRaw(hosts));
     EXPECT_EQ((Names{L"fresh", L"hosts"}), winfiles::listFolder(folder.path()));
 }
 
 TEST_F(StoreFiles, TheEmptyByteStringGivesAZeroByteFile) {
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {emptyByteString()}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, emptyByteString()));
     EXPECT_EQ(""s, winfiles::readRaw(hosts));
     const FileBytes read = readFileBytes(hosts);
     EXPECT_EQ(FileStatus(), read.status);
@@ -86,7 +86,7 @@ TEST_F(StoreFiles, MissingEmptyAndFolderReadsGiveNoBytesAndTheirCause) {
 }
 
 TEST_F(StoreFiles, AMissingFolderGivesZeroAndCreatesNothing) {
-    EXPECT_EQ(FileError::notFound, writeFileBytes(folder / L"missing\\hosts", {"x"}).cause);
+    EXPECT_EQ(FileError::notFound, writeFileBytes(folder / L"missing\\hosts", "x").cause);
     EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path()));
 }
 
@@ -100,7 +100,7 @@ TEST_F(StoreFiles, SavingKeepsTheFilesAttributes) {
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     ASSERT_TRUE(SetFileAttributesW(hosts.c_str(), kept));
     ASSERT_EQ(kept, GetFileAttributesW(hosts.c_str()));
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {"new"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
     EXPECT_EQ("new"s, winfiles::readRaw(hosts));
     EXPECT_EQ(kept, GetFileAttributesW(hosts.c_str()) & (kept | FILE_ATTRIBUTE_READONLY));
 }
@@ -110,7 +110,7 @@ TEST_F(StoreFiles, AFileHeldWithoutSharingThroughoutIsLeftAloneWithinTheBound) {
         winfiles::HeldFile held(hosts, true);
         ASSERT_TRUE(held.holding());
         const ULONGLONG start = GetTickCount64();
-        EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), writeFileBytes(hosts, {"new"}));
+        EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), writeFileBytes(hosts, "new"));
         const ULONGLONG took = GetTickCount64() - start;
         EXPECT_LT(took, 3000u) << "expected the answer within 3 s, got it after " << took << " ms";
         EXPECT_GE(took, 500u) << "expected the hold to be waited on, gave up after " << took << " ms";
@@ -134,7 +134,7 @@ TEST_F(StoreFiles, AShortHoldByAnotherProcessIsWaitedOut) {
             winfiles::HeldFile held(hosts, exclusive, holdMs);
             ASSERT_TRUE(held.holding());
             const std::string what = std::to_string(holdMs) + " ms, " + (exclusive ? "exclusive" : "reading");
-            EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {"new bytes"})) << what;
+            EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new bytes")) << what;
             EXPECT_EQ("new bytes"s, winfiles::readRaw(hosts)) << what;
             EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path())) << what;
         }
@@ -191,7 +191,7 @@ TEST_F(StoreFiles, SavingKeepsTheFilesSecurity) {
         GTEST_SKIP() << "the platform keeps no DACL of a file's own here: " << narrow(before);
     }
 
-    ASSERT_EQ(FileStatus(), writeFileBytes(hosts, {"new"}));
+    ASSERT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
     EXPECT_EQ("new"s, winfiles::readRaw(hosts));
     const std::wstring after = securityOf(hosts);
     EXPECT_EQ(before, after) << "expected " << narrow(before) << ", got " << narrow(after);
@@ -205,7 +205,7 @@ TEST_F(StoreFiles, RemovesItsOwnLeftoversButNoOtherFile) {
     winfiles::HeldFile inUse(folder / L"kelvane-save-78-2.tmp", true);
     ASSERT_TRUE(inUse.holding());
 
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, {"new"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
     const Names expected = {L"hosts", L"hosts.bak", L"kelvane-save-78-2.tmp",
                             L"kelvane-save-notes.txt", L"lmhosts.sam"};
     EXPECT_EQ(expected, winfiles::listFolder(folder.path()));
@@ -278,7 +278,7 @@ TEST_F(StoreFiles, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
         PlatformCalls spoiled = real();
         c.spoil(spoiled);
         ScopedPlatformCalls inForce(spoiled);
-        EXPECT_EQ(c.expected, writeFileBytes(hosts, {"new bytes"})) << c.what;
+        EXPECT_EQ(c.expected, writeFileBytes(hosts, "new bytes")) << c.what;
         EXPECT_EQ(kOld, winfiles::readRaw(hosts)) << c.what;
         EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path())) << c.what;
     }
@@ -293,8 +293,7 @@ TEST(ShellCopyOnWindows, NoSourceGivesZeroWithoutCallingTheShell) {
         return ShellCopyOutcome{};
     };
     ScopedPlatformCalls inForce(counting);
-    EXPECT_EQ(0, shellCopy(L"C:\\Host_Bak", {}));
-    EXPECT_EQ(0, shellCopy(L"C:\\Host_Bak", {Path()}));
+    EXPECT_EQ(0, shellCopy(L"C:\\Host_Bak", Path()));
     EXPECT_EQ(0, shellCalls);
 }
 
@@ -312,7 +311,7 @@ TEST(ShellCopyOnWindows, TheProgramsWindowIsDisabledWhileTheShellRuns) {
     };
     {
         ScopedPlatformCalls inForce(recording);
-        EXPECT_EQ(0, shellCopy(L"C:\\Host_Bak", {L"C:\\hosts"}));
+        EXPECT_EQ(0, shellCopy(L"C:\\Host_Bak", L"C:\\hosts"));
     }
     EXPECT_EQ(0, enabledDuringCopy);
     EXPECT_TRUE(IsWindowEnabled(window));
@@ -367,8 +366,8 @@ TEST(LongPaths, AreNotCut) {
     ASSERT_GT(deep.size(), 300u);
 
     const Path file = deep + L"\\hosts";
-    EXPECT_EQ(FileStatus(), writeFileBytes(file, {"first"}));
-    EXPECT_EQ(FileStatus(), writeFileBytes(file, {"second"}));
+    EXPECT_EQ(FileStatus(), writeFileBytes(file, "first"));
+    EXPECT_EQ(FileStatus(), writeFileBytes(file, "second"));
     EXPECT_EQ("second"s, readFileBytes(file).bytes);
     EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(deep));
 }

@@ -287,7 +287,7 @@ TEST_F(TextBoxTest, ClaimsOnlyPlainEnterInTheMultiLineBox) {
             << " alt " << c.alt;
     }
     TextBoxDescription readOnly = kHostBoxDescription;
-    readOnly.inputMode = 1;
+    readOnly.inputMode = InputMode::readOnly;
     auto readOnlyBox = makeTextBox(gWindow, readOnly, {0, 0, 50, 50}, L"", 9, 0, nullptr);
     EXPECT_FALSE(claimsKey(*readOnlyBox, VK_RETURN, false, false, false));
 }
