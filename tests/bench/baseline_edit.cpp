@@ -1,14 +1,22 @@
 #include "baseline_edit.h"
 
-#include "bench_files.h"
-#include "expected_layout.h"
-#include "stopwatch.h"
+#include "driver.h"
+
+#include "tests/support/stopwatch.h"
 
 #include <vector>
 
 namespace kelvane::bench {
 
 namespace {
+
+using e2e::windowText;
+using test::fromAnsi;
+using test::nowMs;
+using test::OwnedFile;
+using test::pumpMessages;
+using test::readFile;
+using test::toAnsi;
 
 const wchar_t kWindowClass[] = L"KelvaneBenchBaseline";
 
@@ -23,36 +31,6 @@ bool registerWindowClass() {
         return RegisterClassW(&windowClass) != 0;
     }();
     return registered;
-}
-
-std::wstring windowText(HWND window) {
-    int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    int copied = GetWindowTextW(window, &text[0], length + 1);
-    text.resize(static_cast<size_t>(copied));
-    return text;
-}
-
-std::wstring wideOfAnsi(const std::string& bytes) {
-    if (bytes.empty()) {
-        return std::wstring();
-    }
-    int count = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], count);
-    return text;
-}
-
-std::string ansiOfWide(const std::wstring& text) {
-    if (text.empty()) {
-        return std::string();
-    }
-    int count = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &bytes[0], count, nullptr,
-                        nullptr);
-    return bytes;
 }
 
 }  // namespace
@@ -103,11 +81,11 @@ double BaselineEdit::read(const std::wstring& path) {
     std::wstring text;
     {
         // The bytes go before the control copies the text, as a program would let them go.
-        std::optional<std::string> bytes = readWholeFile(path);
+        std::optional<std::string> bytes = readFile(path);
         if (!bytes) {
             return -1;
         }
-        text = wideOfAnsi(*bytes);
+        text = fromAnsi(*bytes);
     }
     if (!SetWindowTextW(edit_, text.c_str())) {
         return -1;
@@ -136,11 +114,11 @@ double BaselineEdit::initialize(const std::wstring& templateText) {
 double BaselineEdit::save(const std::wstring& path) {
     DeleteFileW(path.c_str());
     double start = nowMs();
-    std::string bytes = ansiOfWide(windowText(edit_));
-    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    std::string bytes = toAnsi(windowText(edit_));
+    OwnedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
     DWORD written = 0;
-    bool ok = file.valid() &&
+    bool ok = file &&
               WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
               written == bytes.size() && FlushFileBuffers(file.get());
     file.reset();
@@ -171,13 +149,5 @@ void BaselineEdit::reset() {
 }
 
 int BaselineEdit::textLength() const { return GetWindowTextLengthW(edit_); }
-
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
 
 }  // namespace kelvane::bench

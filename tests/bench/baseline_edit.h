@@ -48,7 +48,4 @@ private:
     int nextButton_ = 0;
 };
 
-// Handles whatever the windows of this thread have waiting (painting above all), untimed.
-void pumpMessages();
-
 }  // namespace kelvane::bench

@@ -7,12 +7,16 @@
 //   The bare control's memory for a Read of the file, in a fresh process: the first mode starts
 //   this one.
 #include "baseline_edit.h"
-#include "bench_files.h"
 #include "bench_table.h"
 #include "edit_control.h"
 #include "process_memory.h"
 #include "timed_program.h"
 #include "ui/box_text_codec.h"
+
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/text.h"
+#include "tests/support/waits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,10 +27,18 @@
 namespace kelvane::bench {
 namespace {
 
+using e2e::hostsFilePath;
 using e2e::MemorySample;
 using e2e::peakPagefileGrowth;
 using e2e::peakWorkingSetGrowth;
 using e2e::sampleMemory;
+using test::fileSize;
+using test::folderOf;
+using test::OwnedFile;
+using test::pumpMessages;
+using test::readFile;
+using test::thisProgramsFolder;
+using test::toAnsi;
 
 struct Texts {
     std::wstring entry;         // what Add appends: CR LF, address, TAB, name
@@ -50,10 +62,9 @@ int boxLength(const std::string& bytes) {
     return static_cast<int>(decodeBoxText(bytes).size());
 }
 
-long long ansiLength(const std::wstring& text) {
-    return text.empty() ? 0
-                        : WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                              nullptr, nullptr);
+// A file beside the hosts file, for the baseline's own writes.
+std::wstring besideHostsFile(const wchar_t* name) {
+    return folderOf(hostsFilePath()) + L"\\" + name;
 }
 
 bool learnTexts(TimedProgram& kelvane, Texts& texts) {
@@ -94,26 +105,19 @@ bool measureKelvaneRead(const std::wstring& exe, const std::wstring& file, int e
 }
 
 bool measureBaselineRead(const std::wstring& file, MemoryResult& memory) {
-    std::wstring self = ownFolder() + L"kelvane_bench.exe";
-    std::wstring result = ownFolder() + L"kelvane_bench_memory.txt";
+    std::wstring self = thisProgramsFolder() + L"\\kelvane_bench.exe";
+    std::wstring result = thisProgramsFolder() + L"\\kelvane_bench_memory.txt";
     DeleteFileW(result.c_str());
-    std::wstring commandLine = L"\"" + self + L"\" --baseline-memory \"" + file + L"\" \"" + result + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(self.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
+    test::Process process;
+    if (!process.start(self, L"--baseline-memory \"" + file + L"\" \"" + result + L"\"")) {
         fail(L"cannot start the baseline process");
         return false;
     }
-    OwnedHandle process(info.hProcess);
-    OwnedHandle thread(info.hThread);
-    if (WaitForSingleObject(process.get(), 300000) != WAIT_OBJECT_0) {
-        TerminateProcess(process.get(), 1);
+    if (!process.waitForExit(kMegabytesMs)) {
         fail(L"the baseline process did not end");
         return false;
     }
-    std::optional<std::string> text = readWholeFile(result);
+    std::optional<std::string> text = readFile(result);
     DeleteFileW(result.c_str());
     double handed = 0;
     if (!text || std::sscanf(text->c_str(), "%lf %lf %lf", &memory.baselineGrowth, &memory.baselinePrivate,
@@ -140,10 +144,10 @@ int runBaselineMemory(const std::wstring& file, const std::wstring& resultPath) 
     char line[128];
     int length = std::snprintf(line, sizeof line, "%.0f %.0f %.0f\n", peakWorkingSetGrowth(before, after),
                                peakPagefileGrowth(before, after), handed);
-    OwnedHandle out(CreateFileW(resultPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr));
+    OwnedFile out(CreateFileW(resultPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
     DWORD written = 0;
-    return out.valid() && WriteFile(out.get(), line, static_cast<DWORD>(length), &written, nullptr) ? 0 : 1;
+    return out && WriteFile(out.get(), line, static_cast<DWORD>(length), &written, nullptr) ? 0 : 1;
 }
 
 struct CommandTimes {
@@ -213,7 +217,7 @@ bool runOnce(TimedProgram& kelvane, BaselineEdit& baseline, const std::wstring& 
                 });
     measurePair(times.initialize, kelvaneFirst, [&] { return baseline.initialize(texts.templateText); },
                 [&] { return settled(kelvane.initialize(templateLength)); });
-    long long savedBytes = fileBytes + ansiLength(texts.entry);
+    long long savedBytes = fileBytes + static_cast<long long>(toAnsi(texts.entry).size());
     if (saved.ms < 0 || saved.message != L"Host 修改成功" || fileSize(hostsFilePath()) != savedBytes) {
         fail(L"Save did not write the box's text (message: \"" + saved.message + L"\")");
         return false;
@@ -290,7 +294,7 @@ int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files
     std::vector<long long> sizes;
     std::vector<int> lengths;
     for (const std::wstring& file : files) {
-        std::optional<std::string> bytes = readWholeFile(file);
+        std::optional<std::string> bytes = readFile(file);
         if (!bytes || bytes->find('\0') != std::string::npos) {
             fail(L"cannot read " + file + L", or it holds a zero byte");
             return 1;
@@ -300,7 +304,7 @@ int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files
     }
     std::optional<std::string> listBytes;
     if (!list.empty()) {
-        listBytes = readWholeFile(list);
+        listBytes = readFile(list);
         if (!listBytes || listBytes->find('\0') != std::string::npos) {
             fail(L"cannot read " + list + L", or it holds a zero byte");
             return 1;

@@ -1,6 +1,6 @@
 #include "timed_program.h"
 
-#include "stopwatch.h"
+#include "tests/support/stopwatch.h"
 
 #include <optional>
 
@@ -8,9 +8,7 @@ namespace kelvane::bench {
 
 namespace {
 
-// The first start in a new prefix takes Wine a while.
-const DWORD kStartTimeoutMs = 60000;
-const DWORD kCommandTimeoutMs = 300000;
+using test::nowMs;
 
 }  // namespace
 
@@ -20,7 +18,7 @@ std::unique_ptr<TimedProgram> TimedProgram::start(const std::wstring& exe, std::
         error = L"cannot start " + exe + L" (error " + std::to_wstring(GetLastError()) + L")";
         return nullptr;
     }
-    const e2e::ReadyWindow ready = timed->program_.waitUntilReady(kStartTimeoutMs);
+    const e2e::ReadyWindow ready = timed->program_.waitUntilReady(test::kSlowMs);
     if (!ready.ready()) {
         error = L"the program did not get ready: " + e2e::widen(ready.problem);
         return nullptr;
@@ -34,17 +32,17 @@ std::unique_ptr<TimedProgram> TimedProgram::start(const std::wstring& exe, std::
 TimedProgram::~TimedProgram() {
     if (program_.running() && IsWindow(window_)) {
         e2e::closeByTitleBar(window_);
-        program_.waitForExit(15000);
+        program_.waitForExit(test::kWaitMs);
     }
     // The program's destructor ends a process that would not go.
 }
 
 std::wstring TimedProgram::controlText(HWND control) const {
-    return e2e::editText(control, kCommandTimeoutMs).value_or(std::wstring());
+    return e2e::editText(control, kMegabytesMs).value_or(std::wstring());
 }
 
 double TimedProgram::clickUntilLength(HWND button, int expectedLength) {
-    const std::optional<int> before = e2e::textLength(controls_.hostBox, kCommandTimeoutMs);
+    const std::optional<int> before = e2e::textLength(controls_.hostBox, kMegabytesMs);
     if (!before) {
         return -1;
     }
@@ -58,11 +56,11 @@ double TimedProgram::clickUntilLength(HWND button, int expectedLength) {
     double end = -1;
     bool answered = true;
     const bool done = e2e::waitUntil([&] {
-        const std::optional<int> length = e2e::textLength(controls_.hostBox, kCommandTimeoutMs);
+        const std::optional<int> length = e2e::textLength(controls_.hostBox, kMegabytesMs);
         end = nowMs();
         answered = length.has_value();
         return !answered || (expectedLength < 0 ? *length != *before : *length == expectedLength);
-    }, kCommandTimeoutMs, 0);
+    }, kMegabytesMs, 0);
     return done && answered ? end - start : -1;
 }
 
@@ -84,18 +82,18 @@ SaveOutcome TimedProgram::save() {
             box = e2e::dialogMadeFor(window_);
             made = nowMs();
             return box != nullptr;
-        }, kCommandTimeoutMs, 1)) {
+        }, kMegabytesMs, 1)) {
         return outcome;
     }
     std::wstring message;
     if (!e2e::waitUntil([&] {
             message = e2e::messageBoxText(box);
             return !message.empty();
-        }, 10000, 1)) {
+        }, test::kWaitMs, 1)) {
         return outcome;
     }
     outcome.message = message;
-    if (!e2e::answerDialog(box, IDOK, 20000)) {
+    if (!e2e::answerDialog(box, IDOK, test::kCommandMs)) {
         return outcome;
     }
     outcome.ms = made - start;
@@ -103,7 +101,7 @@ SaveOutcome TimedProgram::save() {
 }
 
 void TimedProgram::settle() const {
-    e2e::waitUntilDrawn(window_, kCommandTimeoutMs);
+    e2e::waitUntilDrawn(window_, kMegabytesMs);
 }
 
 }  // namespace kelvane::bench

@@ -12,6 +12,10 @@
 
 namespace kelvane::bench {
 
+// A command on a file of megabytes, the program's or the bare control's, under Wine on a
+// loaded machine.
+inline constexpr DWORD kMegabytesMs = 300000;
+
 struct SaveOutcome {
     double ms = -1;        // click to the making of the program's message box
     std::wstring message;  // the box's text, answered with OK

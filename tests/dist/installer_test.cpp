@@ -16,9 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <optional>
 #include <string>
 
@@ -28,13 +26,8 @@ using namespace kelvane::e2e;
 
 constexpr wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvane";
-constexpr DWORD kInstallMs = 60000;
-
-std::wstring lower(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    return text;
-}
+// An installer or an uninstaller run to its end.
+constexpr DWORD kInstallMs = kSlowMs;
 
 // The release under test, from the command line.
 struct Release {
@@ -55,10 +48,6 @@ std::wstring installedProgram() { return installFolder() + L"\\kelvane.exe"; }
 std::wstring uninstaller() { return installFolder() + L"\\uninstall.exe"; }
 std::wstring backupFile() { return installFolder() + L"\\Host_Bak"; }
 std::wstring shortcutFile() { return shellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Kelvane.lnk"; }
-
-bool exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 bool uninstallKeyExists() {
     HKEY key = nullptr;
@@ -89,30 +78,6 @@ std::optional<DWORD> registryNumber(const wchar_t* name) {
     return value;
 }
 
-// Runs a command line and waits for its process to end; the exit code, or nothing when it
-// could not start or did not end in time (then it is ended).
-std::optional<DWORD> runToEnd(std::wstring commandLine, DWORD timeoutMs) {
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
-        return std::nullopt;
-    }
-    CloseHandle(info.hThread);
-    std::optional<DWORD> code;
-    DWORD value = 0;
-    if (WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0 &&
-        GetExitCodeProcess(info.hProcess, &value)) {
-        code = value;
-    } else {
-        TerminateProcess(info.hProcess, 1);
-        WaitForSingleObject(info.hProcess, kWaitMs);
-    }
-    CloseHandle(info.hProcess);
-    return code;
-}
-
 // The file a shell link points at, read through the shell's own IShellLinkW.
 std::wstring shortcutTarget(const std::wstring& link) {
     std::wstring target;
@@ -137,7 +102,7 @@ std::wstring shortcutTarget(const std::wstring& link) {
 // Takes away whatever an installation, finished or not, left: with the uninstaller where one
 // is (_?= keeps it from copying itself away, so it ends when it is done), then by hand.
 void removeInstallation() {
-    if (exists(uninstaller())) {
+    if (fileExists(uninstaller())) {
         runToEnd(L"\"" + uninstaller() + L"\" /S _?=" + installFolder(), kInstallMs);
     }
     for (const std::wstring& file : {installedProgram(), uninstaller(), backupFile(), shortcutFile()}) {
@@ -152,7 +117,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         removeInstallation();
-        ASSERT_TRUE(exists(release.setup)) << "no installer at " << narrow(release.setup);
+        ASSERT_TRUE(fileExists(release.setup)) << "no installer at " << narrow(release.setup);
         const std::optional<DWORD> code = runToEnd(L"\"" + release.setup + L"\" /S", kInstallMs);
         ASSERT_TRUE(code.has_value()) << "the installer did not end within " << kInstallMs << " ms";
         ASSERT_EQ(0u, *code) << "expected the installer to exit with 0, got " << *code;
@@ -164,13 +129,13 @@ protected:
 };
 
 TEST_F(Installed, ShortcutLeadsToTheBuiltProgramInProgramFiles) {
-    ASSERT_TRUE(exists(shortcutFile())) << "no shortcut at " << narrow(shortcutFile());
+    ASSERT_TRUE(fileExists(shortcutFile())) << "no shortcut at " << narrow(shortcutFile());
     const std::wstring target = shortcutTarget(shortcutFile());
     EXPECT_EQ(narrow(lower(installedProgram())), narrow(lower(target)))
         << "expected the shortcut to point at the installed program";
 
-    const std::optional<std::string> installed = fileBytes(target);
-    const std::optional<std::string> built = fileBytes(release.program);
+    const std::optional<std::string> installed = readFile(target);
+    const std::optional<std::string> built = readFile(release.program);
     ASSERT_TRUE(installed.has_value()) << "cannot read " << narrow(target);
     ASSERT_TRUE(built.has_value()) << "cannot read " << narrow(release.program);
     EXPECT_TRUE(*installed == *built) << "expected the " << built->size() << " bytes of "
@@ -206,7 +171,7 @@ TEST_F(Installed, UninstallEntryNamesTheProgramItsVersionPublisherAndUninstaller
     }
     // Kilobytes, rounded up, of what was installed: the program (the uninstaller, written at
     // install time, is not counted).
-    const std::optional<std::string> program = fileBytes(installedProgram());
+    const std::optional<std::string> program = readFile(installedProgram());
     ASSERT_TRUE(program.has_value());
     const DWORD kilobytes = static_cast<DWORD>((program->size() + 1023) / 1024);
     EXPECT_EQ(std::optional<DWORD>(kilobytes), registryNumber(L"EstimatedSize"));
@@ -232,14 +197,14 @@ TEST_F(Installed, SilentUninstallRemovesEverythingButTheProgramsBackup) {
         const HWND window = program.waitForWindow();
         ASSERT_NE(nullptr, window);
         ASSERT_TRUE(click(findControls(window).backup));
-        const std::optional<std::string> hosts = fileBytes(hostsFilePath());
+        const std::optional<std::string> hosts = readFile(hostsFilePath());
         ASSERT_TRUE(hosts.has_value()) << "cannot read " << narrow(hostsFilePath());
-        ASSERT_TRUE(waitUntil([&] { return fileBytes(backupFile()) == hosts; }))
+        ASSERT_TRUE(waitUntil([&] { return readFile(backupFile()) == hosts; }))
             << "expected Backup to copy the hosts file to " << narrow(backupFile());
         ASSERT_TRUE(closeByTitleBar(window));
         ASSERT_TRUE(program.waitForExit().has_value());
     }
-    const std::optional<std::string> backup = fileBytes(backupFile());
+    const std::optional<std::string> backup = readFile(backupFile());
     ASSERT_TRUE(backup.has_value());
 
     // As Add/Remove Programs runs it. The uninstaller copies itself to the temporary folder,
@@ -248,15 +213,15 @@ TEST_F(Installed, SilentUninstallRemovesEverythingButTheProgramsBackup) {
     ASSERT_TRUE(command.has_value());
     ASSERT_EQ(std::optional<DWORD>(0u), runToEnd(*command, kInstallMs));
     const auto gone = [] {
-        return !exists(installedProgram()) && !exists(uninstaller()) && !exists(shortcutFile()) &&
+        return !fileExists(installedProgram()) && !fileExists(uninstaller()) && !fileExists(shortcutFile()) &&
                !uninstallKeyExists();
     };
     EXPECT_TRUE(waitUntil(gone, kInstallMs))
         << "expected program, uninstaller, shortcut and entry gone; still there: "
-        << (exists(installedProgram()) ? "program " : "") << (exists(uninstaller()) ? "uninstaller " : "")
-        << (exists(shortcutFile()) ? "shortcut " : "") << (uninstallKeyExists() ? "entry" : "");
+        << (fileExists(installedProgram()) ? "program " : "") << (fileExists(uninstaller()) ? "uninstaller " : "")
+        << (fileExists(shortcutFile()) ? "shortcut " : "") << (uninstallKeyExists() ? "entry" : "");
 
-    const std::optional<std::string> kept = fileBytes(backupFile());
+    const std::optional<std::string> kept = readFile(backupFile());
     ASSERT_TRUE(kept.has_value()) << "expected the uninstaller to keep " << narrow(backupFile());
     EXPECT_TRUE(*kept == *backup) << "expected the backup's " << backup->size()
                                   << " bytes unchanged, got " << kept->size() << " other bytes";

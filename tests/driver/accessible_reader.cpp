@@ -4,12 +4,9 @@
 
 #include <ole2.h>
 
-#include <cstdio>
-
 namespace kelvane::e2e {
-namespace {
 
-VARIANT self() {
+VARIANT childSelf() {
     VARIANT child;
     VariantInit(&child);
     child.vt = VT_I4;
@@ -17,15 +14,12 @@ VARIANT self() {
     return child;
 }
 
-// Takes over a BSTR: its text, or nothing for NULL.
 std::optional<std::wstring> takeText(BSTR text) {
     if (!text) return std::nullopt;
     std::wstring result(text, SysStringLen(text));
     SysFreeString(text);
     return result;
 }
-
-}  // namespace
 
 ComApartment::ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
 
@@ -46,14 +40,14 @@ HeldAccessible::~HeldAccessible() {
 TextAnswer HeldAccessible::name() const {
     if (!object_) return {found_, std::nullopt};
     BSTR name = nullptr;
-    const HRESULT result = object_->get_accName(self(), &name);
+    const HRESULT result = object_->get_accName(childSelf(), &name);
     return {result, takeText(name)};
 }
 
 TextAnswer HeldAccessible::value() const {
     if (!object_) return {found_, std::nullopt};
     BSTR value = nullptr;
-    const HRESULT result = object_->get_accValue(self(), &value);
+    const HRESULT result = object_->get_accValue(childSelf(), &value);
     return {result, takeText(value)};
 }
 
@@ -61,7 +55,7 @@ HRESULT HeldAccessible::role(long& role) const {
     if (!object_) return found_;
     VARIANT answer;
     VariantInit(&answer);
-    HRESULT result = object_->get_accRole(self(), &answer);
+    HRESULT result = object_->get_accRole(childSelf(), &answer);
     if (SUCCEEDED(result) && answer.vt != VT_I4) result = DISP_E_TYPEMISMATCH;
     if (SUCCEEDED(result)) role = answer.lVal;
     VariantClear(&answer);
@@ -99,12 +93,6 @@ bool handsOutItsOwnObject(HWND control) {
         object->Release();
     }
     return true;
-}
-
-std::string hresultText(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(result));
-    return text;
 }
 
 std::string shownName(const AccessibleReading& reading) {

@@ -11,6 +11,11 @@
 
 namespace kelvane::e2e {
 
+// The object itself rather than one of its children, as a question to it names it.
+VARIANT childSelf();
+// Takes over a BSTR an object answered with: its text, or nothing for NULL.
+std::optional<std::wstring> takeText(BSTR text);
+
 // COM for the calling thread (single-threaded apartment) for the length of a scope.
 class ComApartment {
 public:
@@ -68,8 +73,6 @@ AccessibleReading readAccessible(HWND control);
 // and released.
 bool handsOutItsOwnObject(HWND control);
 
-// "0x80004001", for messages.
-std::string hresultText(HRESULT result);
 // The name, or "<no name>", for messages.
 std::string shownName(const AccessibleReading& reading);
 std::string shownText(const TextAnswer& answer);

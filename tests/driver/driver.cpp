@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <utility>
 
 namespace kelvane::e2e {
@@ -12,33 +11,6 @@ namespace {
 
 constexpr int kMessageTextId = 0xFFFF;
 constexpr int kMessageIconId = 1088;
-
-std::wstring lower(std::wstring_view text) {
-    std::wstring result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    return result;
-}
-
-bool removeTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(path);
-            } else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    return RemoveDirectoryW(folder.c_str()) != 0;
-}
 
 struct WindowSearch {
     DWORD processId;
@@ -125,12 +97,12 @@ bool sendInputs(std::vector<INPUT>& inputs) {
 template <typename Draw>
 std::vector<DWORD> renderedPixels(int width, int height, Draw draw) {
     std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    draw(memory, screen);
-    SelectObject(memory, old);
+    const OwnedScreenDc screen(GetDC(nullptr));
+    const OwnedMemoryDc memory(CreateCompatibleDC(screen.get()));
+    const OwnedGdiObject bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+    HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+    draw(memory.get(), screen.get());
+    SelectObject(memory.get(), old);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -138,10 +110,8 @@ std::vector<DWORD> renderedPixels(int width, int height, Draw draw) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    GetDIBits(memory.get(), static_cast<HBITMAP>(bitmap.get()), 0, height, pixels.data(), &info,
+              DIB_RGB_COLORS);
     return pixels;
 }
 
@@ -158,48 +128,15 @@ std::vector<DWORD> rawScreenPixels(const RECT& area) {
 // at its top-left pixel.
 std::vector<DWORD> drawnIcon(LPCWSTR iconId, int width, int height, DWORD background) {
     return renderedPixels(width, height, [&](HDC memory, HDC) {
-        HBRUSH brush = CreateSolidBrush(RGB(GetRValue(background), GetGValue(background),
-                                            GetBValue(background)));
+        const OwnedGdiObject brush(CreateSolidBrush(
+            RGB(GetRValue(background), GetGValue(background), GetBValue(background))));
         RECT all = {0, 0, width, height};
-        FillRect(memory, &all, brush);
-        DeleteObject(brush);
+        FillRect(memory, &all, static_cast<HBRUSH>(brush.get()));
         DrawIconEx(memory, 0, 0, LoadIconW(nullptr, iconId), 0, 0, 0, nullptr, DI_NORMAL);
     });
 }
 
 }  // namespace
-
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (condition()) return true;
-        if (GetTickCount64() >= end) return false;
-        if (pollMs) Sleep(pollMs);
-    }
-}
-
-std::wstring widen(std::string_view utf8) {
-    const int size = static_cast<int>(utf8.size());
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring result(n > 0 ? n : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &result[0], n);
-    return result;
-}
-
-std::string narrow(std::wstring_view text) {
-    const int size = static_cast<int>(text.size());
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string result(n > 0 ? n : 0, '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, &result[0], n, nullptr, nullptr);
-    return result;
-}
-
-std::wstring buildPathOnWindows(std::string_view buildPath) {
-    std::wstring path = widen(buildPath);
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
 
 std::wstring builtProgramPath() {
     return buildPathOnWindows(KELVANE_PROGRAM_PATH);
@@ -207,115 +144,34 @@ std::wstring builtProgramPath() {
 
 // ---- ProgramFolder
 
-ProgramFolder::ProgramFolder() {
-    static LONG counter = 0;
-    wchar_t temp[MAX_PATH + 1] = {};
-    if (!GetTempPathW(MAX_PATH + 1, temp)) return;
-    // Process ids come round again, and a killed run leaves its folder behind.
-    for (;;) {
-        path_ = std::wstring(temp) + L"kelvane-e2e-" + std::to_wstring(GetCurrentProcessId()) +
-                L"-" + std::to_wstring(InterlockedIncrement(&counter));
-        if (CreateDirectoryW(path_.c_str(), nullptr)) break;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) {
-            path_.clear();
-            return;
-        }
-    }
-    ok_ = CopyFileW(builtProgramPath().c_str(), exePath().c_str(), TRUE) != 0;
-}
-
-ProgramFolder::~ProgramFolder() {
-    if (path_.empty()) return;
-    // A program that has just ended may hold its file for a moment longer.
-    waitUntil([&] { return removeTree(path_) || GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES; }, 2000);
-}
-
-std::wstring ProgramFolder::file(std::wstring_view name) const {
-    return path_ + L"\\" + std::wstring(name);
+ProgramFolder::ProgramFolder() : folder_(L"kelvane-e2e") {
+    ok_ = folder_.made() && CopyFileW(builtProgramPath().c_str(), exePath().c_str(), TRUE) != 0;
 }
 
 // ---- Program
 
-Program::Program(Program&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), id_(std::exchange(other.id_, 0)) {}
-
-Program& Program::operator=(Program&& other) noexcept {
-    if (this != &other) {
-        end();
-        process_ = std::exchange(other.process_, nullptr);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-Program::~Program() { end(); }
-
 bool Program::start(const std::wstring& exePath, const std::wstring& arguments) {
-    end();
-    const std::wstring folder = exePath.substr(0, exePath.rfind(L'\\'));
-    std::wstring commandLine = L"\"" + exePath + L"\"";
-    if (!arguments.empty()) commandLine += L" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(exePath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &info)) {
-        return false;
-    }
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
-    id_ = info.dwProcessId;
-    return true;
+    return Process::start(exePath, arguments, folderOf(exePath));
 }
 
-bool Program::adopt(DWORD processId) {
-    end();
-    process_ = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                           processId);
-    if (!process_) return false;
-    id_ = processId;
-    return true;
-}
-
-HWND Program::waitForWindow(DWORD timeoutMs) {
+HWND Program::waitForWindow(DWORD timeoutMs) const {
     HWND window = nullptr;
     waitUntil([&] {
-        window = mainWindowOf(id_);
+        window = mainWindowOf(id());
         return window || !running();
     }, timeoutMs);
     return window;
 }
 
-ReadyWindow Program::waitUntilReady(DWORD timeoutMs) {
-    if (!id_) return ReadyWindow{nullptr, {}, "the program was not started"};
-    ReadyWindow ready = e2e::waitUntilReady(id_, timeoutMs);
-    DWORD code = 0;
-    if (!ready.ready() && !running() && GetExitCodeProcess(process_, &code)) {
-        ready.problem += " (exit status " + std::to_string(code) + ")";
+ReadyWindow Program::waitUntilReady(DWORD timeoutMs) const {
+    if (!id()) return ReadyWindow{nullptr, {}, "the program was not started"};
+    ReadyWindow ready = e2e::waitUntilReady(id(), timeoutMs);
+    if (!ready.ready() && !running()) {
+        if (const std::optional<DWORD> code = waitForExit(0)) {
+            ready.problem += " (exit status " + std::to_string(*code) + ")";
+        }
     }
     return ready;
-}
-
-std::optional<DWORD> Program::waitForExit(DWORD timeoutMs) {
-    if (!process_ || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    if (!GetExitCodeProcess(process_, &code)) return std::nullopt;
-    return code;
-}
-
-bool Program::running() const {
-    return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-}
-
-void Program::end() {
-    if (!process_) return;
-    if (running()) {
-        TerminateProcess(process_, 1);
-        WaitForSingleObject(process_, kWaitMs);
-    }
-    CloseHandle(process_);
-    process_ = nullptr;
-    id_ = 0;
 }
 
 std::vector<HWND> topLevelWindows(DWORD processId, std::wstring_view title) {
@@ -336,9 +192,9 @@ HWND mainWindowOf(DWORD processId) {
 
 ReadyWindow waitUntilReady(DWORD processId, DWORD timeoutMs) {
     ReadyWindow ready;
-    HANDLE process = processId ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
+    const OwnedHandle process(processId ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr);
     const bool done = waitUntil([&] {
-        if (process && WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+        if (process && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
             ready.problem = "the program ended before its window was ready";
             return true;
         }
@@ -361,7 +217,6 @@ ReadyWindow waitUntilReady(DWORD processId, DWORD timeoutMs) {
         ready.problem.clear();
         return true;
     }, timeoutMs);
-    if (process) CloseHandle(process);
     if (!done && ready.problem.empty()) ready.problem = "the program was not ready in time";
     return ready;
 }
@@ -377,18 +232,15 @@ ProgramOnOwnDesktop::ProgramOnOwnDesktop(const std::wstring& exePath, int width,
 
 ProgramOnOwnDesktop::~ProgramOnOwnDesktop() {
     if (!program_.running() && explorer_.id() != 0) {
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        if (snapshot != INVALID_HANDLE_VALUE) {
-            PROCESSENTRY32W entry = {};
-            entry.dwSize = sizeof entry;
-            for (BOOL more = Process32FirstW(snapshot, &entry); more;
-                 more = Process32NextW(snapshot, &entry)) {
-                if (entry.th32ParentProcessID == explorer_.id()) {
-                    Program child;
-                    child.adopt(entry.th32ProcessID);
-                }
+        const OwnedFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32W entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+             more = Process32NextW(snapshot.get(), &entry)) {
+            if (entry.th32ParentProcessID == explorer_.id()) {
+                Process child;  // ended as it goes
+                child.adopt(entry.th32ProcessID);
             }
-            CloseHandle(snapshot);
         }
     }
     program_.end();
@@ -398,11 +250,11 @@ ProgramOnOwnDesktop::~ProgramOnOwnDesktop() {
 HWND ProgramOnOwnDesktop::waitForWindow(DWORD timeoutMs) {
     HWND window = nullptr;
     waitUntil([&] {
-        HDESK desktop = OpenDesktopW(desktop_.c_str(), 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+        const OwnedDesktop desktop(
+            OpenDesktopW(desktop_.c_str(), 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE));
         if (!desktop) return false;
         HWND found = nullptr;
-        EnumDesktopWindows(desktop, findMainWindow, reinterpret_cast<LPARAM>(&found));
-        CloseDesktop(desktop);
+        EnumDesktopWindows(desktop.get(), findMainWindow, reinterpret_cast<LPARAM>(&found));
         window = found;
         return window != nullptr;
     }, timeoutMs);
@@ -443,6 +295,8 @@ std::optional<std::wstring> editText(HWND edit, DWORD timeoutMs) {
     text.resize(std::min<size_t>(copied, length));
     return text;
 }
+
+std::wstring boxText(HWND edit) { return editText(edit).value_or(L"<no answer>"); }
 
 bool setEditText(HWND edit, const std::wstring& text, DWORD timeoutMs) {
     DWORD_PTR result = 0;
@@ -562,7 +416,7 @@ bool bringToFront(HWND window) {
     if (GetForegroundWindow() == window) return true;
     SetForegroundWindow(window);
     return waitUntil([&] { return GetForegroundWindow() == window && activeOf(window) == window; },
-                     2000);
+                     kMomentMs);
 }
 
 bool pressKey(HWND window, Key key) {
@@ -673,7 +527,7 @@ LPCWSTR messageBoxIcon(HWND box) {
             if (drawnIcon(id, size, size, shown.front()) == shown) match = id;
         }
         return match != nullptr;
-    }, 2000);
+    }, kMomentMs);
     return match;
 }
 
@@ -686,7 +540,7 @@ bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs) {
     return waitUntil([&] { return !IsWindow(dialog); }, timeoutMs);
 }
 
-// ---- Files
+// ---- The hosts file
 
 std::wstring hostsFilePath() {
     wchar_t system[MAX_PATH + 1] = {};
@@ -694,178 +548,12 @@ std::wstring hostsFilePath() {
     return std::wstring(system) + L"\\drivers\\etc\\hosts";
 }
 
-std::optional<std::string> fileBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0) {
-        bytes.append(buffer, got);
-    }
-    CloseHandle(file);
-    if (!ok) return std::nullopt;
-    return bytes;
-}
-
-bool writeFileBytes(const std::wstring& path, std::string_view bytes) {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = bytes.empty() ||
-                    (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                               nullptr) &&
-                     written == bytes.size());
-    return CloseHandle(file) && ok;
-}
-
-std::vector<std::wstring> filesStartingWith(const std::wstring& folder, std::wstring_view prefix) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((folder + L"\\" + std::wstring(prefix) + L"*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        names.emplace_back(found.cFileName);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    return names;
-}
-
-FileHold::FileHold(const std::wstring& path, DWORD access, DWORD share, DWORD releaseAfterMs)
-    : releaseAfterMs_(releaseAfterMs) {
-    file_ = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) return;
-    began_ = true;
-    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread_ = stop_ ? CreateThread(nullptr, 0, releaseLater, this, 0, nullptr) : nullptr;
-    if (!thread_) release();
-}
-
-FileHold::~FileHold() {
-    release();
-    if (stop_) CloseHandle(stop_);
-}
-
-DWORD WINAPI FileHold::releaseLater(void* hold) {
-    auto* self = static_cast<FileHold*>(hold);
-    // The hold's length is what the test asks for, not a wait for something to happen.
-    WaitForSingleObject(self->stop_, self->releaseAfterMs_);
-    CloseHandle(std::exchange(self->file_, INVALID_HANDLE_VALUE));
-    return 0;
-}
-
-void FileHold::release() {
-    if (thread_) {
-        SetEvent(stop_);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        thread_ = nullptr;
-    }
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
-}
-
-bool underWine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-namespace {
-
-// What the platform tells of the file at `path`; nothing when it cannot be opened.
-std::optional<BY_HANDLE_FILE_INFORMATION> fileInformation(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    const BOOL ok = GetFileInformationByHandle(file, &info);
-    CloseHandle(file);
-    if (!ok) return std::nullopt;
-    return info;
-}
-
-}  // namespace
-
-bool sameFile(const std::wstring& a, const std::wstring& b) {
-    const std::optional<BY_HANDLE_FILE_INFORMATION> first = fileInformation(a);
-    const std::optional<BY_HANDLE_FILE_INFORMATION> second = fileInformation(b);
-    return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
-           first->nFileIndexHigh == second->nFileIndexHigh &&
-           first->nFileIndexLow == second->nFileIndexLow;
-}
-
-DWORD namesOf(const std::wstring& path) {
-    const std::optional<BY_HANDLE_FILE_INFORMATION> info = fileInformation(path);
-    return info ? info->nNumberOfLinks : 0;
-}
-
-namespace {
-
-// Wine's own conversions between its Windows paths and the Unix paths behind them; both
-// answers are the process heap's.
-std::optional<std::string> unixPathOf(const std::wstring& path) {
-    using ToUnix = char*(CDECL*)(LPCWSTR);
-    const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
-    if (!unix) return std::nullopt;
-    std::string result = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
-std::optional<std::wstring> windowsPathOf(const char* unixPath) {
-    using ToDos = WCHAR*(CDECL*)(LPCSTR);
-    const auto toDos = reinterpret_cast<ToDos>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-    WCHAR* dos = toDos ? toDos(unixPath) : nullptr;
-    if (!dos) return std::nullopt;
-    std::wstring result = dos;
-    HeapFree(GetProcessHeap(), 0, dos);
-    return result;
-}
-
-}  // namespace
-
-bool makeUnixSymlink(const std::wstring& link, const std::wstring& target) {
-    if (!underWine()) return false;
-    const std::optional<std::string> linkUnix = unixPathOf(link);
-    const std::optional<std::string> targetUnix = unixPathOf(target);
-    const std::optional<std::wstring> ln = windowsPathOf("/bin/ln");
-    if (!linkUnix || !targetUnix || !ln) return false;
-    // Wine starts a Unix program like any other, but gives no handle to wait on: the link
-    // itself is what to wait for.
-    std::wstring command = L"\"" + *ln + L"\" -sfn \"" + widen(*targetUnix) + L"\" \"" +
-                           widen(*linkUnix) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        return false;
-    }
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    return waitUntil([&] { return sameFile(link, target); });
-}
-
-bool replaceWithPlainFile(const std::wstring& path) {
-    const std::wstring fresh = path + L".kelvane-e2e-plain";
-    if (!writeFileBytes(fresh, "")) return false;
-    if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    DeleteFileW(fresh.c_str());
-    return false;
-}
-
-KeptHostsFile::KeptHostsFile() : path_(hostsFilePath()), original_(fileBytes(path_)) {}
+KeptHostsFile::KeptHostsFile() : path_(hostsFilePath()), original_(readFile(path_)) {}
 
 KeptHostsFile::~KeptHostsFile() {
     SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (original_) {
-        writeFileBytes(path_, *original_);
+        writeFile(path_, *original_);
     } else {
         DeleteFileW(path_.c_str());
     }
@@ -875,14 +563,7 @@ std::string ansiBytes(std::wstring_view text) {
     std::string bytes;
     size_t start = 0;
     auto flush = [&](size_t end) {
-        if (end <= start) return;
-        const int n = WideCharToMultiByte(CP_ACP, 0, text.data() + start,
-                                          static_cast<int>(end - start), nullptr, 0, nullptr,
-                                          nullptr);
-        const size_t at = bytes.size();
-        bytes.resize(at + n);
-        WideCharToMultiByte(CP_ACP, 0, text.data() + start, static_cast<int>(end - start),
-                            &bytes[at], n, nullptr, nullptr);
+        if (end > start) bytes += toAnsi(text.substr(start, end - start));
     };
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] >= 0xDC00 && text[i] <= 0xDCFF) {
@@ -893,14 +574,6 @@ std::string ansiBytes(std::wstring_view text) {
     }
     flush(text.size());
     return bytes;
-}
-
-std::wstring fromAnsi(std::string_view bytes) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                      nullptr, 0);
-    std::wstring text(n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
-    return text;
 }
 
 }  // namespace kelvane::e2e

@@ -2,15 +2,24 @@
 // them: finds the window by its title and its controls by the expected layout, waits until
 // the program is ready for the user, reads controls and message boxes from outside, sends keys
 // and clicks, and waits for the process to end. Every wait watches a condition and has a
-// deadline; nothing here throws. A started process that is still running when its owner goes
-// is ended by handle. The end-to-end tests, the benchmark and the screenshot helper use it.
+// deadline (tests/support/waits.h); nothing here throws. A started process that is still
+// running when its owner goes is ended by handle. The end-to-end tests, the benchmark and the
+// screenshot helper use it; what is not about Kelvane (processes, files, texts) is the test
+// support's, which the driver's users get with it.
 #pragma once
 
 #include "expected_layout.h"
 
+#include "tests/support/file_hold.h"
+#include "tests/support/files.h"
+#include "tests/support/links.h"
+#include "tests/support/process.h"
+#include "tests/support/text.h"
+#include "tests/support/waits.h"
+#include "tests/support/wine.h"
+
 #include <windows.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +27,7 @@
 
 namespace kelvane::e2e {
 
-inline constexpr DWORD kWaitMs = 10000;
-inline constexpr DWORD kPollMs = 5;
-
-// Asks condition every pollMs milliseconds (0: again at once) until it holds, or until
-// timeoutMs have passed; true when it held.
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs,
-               DWORD pollMs = kPollMs);
+using namespace kelvane::test;
 
 // A started program as the user meets it: its main window shown, every control of the
 // expected layout in its place, and the keyboard focus on the large box 编辑框_Host. (Right
@@ -46,50 +49,29 @@ std::wstring builtProgramPath();
 class ProgramFolder {
 public:
     ProgramFolder();
-    ProgramFolder(const ProgramFolder&) = delete;
-    ProgramFolder& operator=(const ProgramFolder&) = delete;
-    ~ProgramFolder();
 
     bool ok() const { return ok_; }
-    const std::wstring& path() const { return path_; }
+    const std::wstring& path() const { return folder_.path(); }
     std::wstring exePath() const { return file(L"kelvane.exe"); }
-    std::wstring file(std::wstring_view name) const;
+    std::wstring file(std::wstring_view name) const { return folder_ / name; }
 
 private:
-    std::wstring path_;
+    TempFolder folder_;
     bool ok_ = false;
 };
 
-// One running copy of the program.
-class Program {
+// One running copy of the program (a copy started by another process, one on another desktop
+// say, is taken over with adopt). Ended, if it still runs, when this goes.
+class Program : public Process {
 public:
-    Program() = default;
-    Program(Program&& other) noexcept;
-    Program& operator=(Program&& other) noexcept;
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-    ~Program();  // ends a process still running, by its handle
-
     // Starts exePath with its own folder as the working directory.
     bool start(const std::wstring& exePath, const std::wstring& arguments = L"");
-    // Takes over a copy started by another process (one on another desktop, say).
-    bool adopt(DWORD processId);
 
     // This process's visible main window, found by its exact title; nullptr on timeout.
-    HWND waitForWindow(DWORD timeoutMs = kWaitMs);
+    HWND waitForWindow(DWORD timeoutMs = kWaitMs) const;
     // Waits until this process's window is ready for the user (see ReadyWindow); gives up
     // early when the process ends.
-    ReadyWindow waitUntilReady(DWORD timeoutMs = kWaitMs);
-    // The exit code once the process has ended; nothing on timeout.
-    std::optional<DWORD> waitForExit(DWORD timeoutMs = kWaitMs);
-    bool running() const;
-    DWORD id() const { return id_; }
-    HANDLE handle() const { return process_; }
-    void end();  // TerminateProcess and wait
-
-private:
-    HANDLE process_ = nullptr;
-    DWORD id_ = 0;
+    ReadyWindow waitUntilReady(DWORD timeoutMs = kWaitMs) const;
 };
 
 // Top-level windows of a process with exactly this title, any class, visible or not.
@@ -126,6 +108,8 @@ std::wstring className(HWND window);
 std::wstring windowText(HWND window);
 // The text of an edit control of another process (WM_GETTEXT); nothing on timeout.
 std::optional<std::wstring> editText(HWND edit, DWORD timeoutMs = kWaitMs);
+// The same for a comparison: "<no answer>" on timeout.
+std::wstring boxText(HWND edit);
 // Replaces an edit control's text (WM_SETTEXT), as a paste of the whole text would.
 bool setEditText(HWND edit, const std::wstring& text, DWORD timeoutMs = kWaitMs);
 // The window's rectangle relative to its parent's client area.
@@ -213,55 +197,10 @@ LPCWSTR messageBoxIcon(HWND box);
 // been destroyed.
 bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs = kWaitMs);
 
-// ---- Files
+// ---- The hosts file
 
-// The hosts file of the prefix: the system folder + \drivers\etc\hosts.
+// The hosts file of the prefix, in the system folder.
 std::wstring hostsFilePath();
-std::optional<std::string> fileBytes(const std::wstring& path);
-bool writeFileBytes(const std::wstring& path, std::string_view bytes);
-
-// The names of the files in a folder that start with prefix, in the order the platform lists them.
-std::vector<std::wstring> filesStartingWith(const std::wstring& folder, std::wstring_view prefix);
-
-// This process holds a file open with the given access and sharing, as another program would
-// (it is another process to the program under test), from the moment this is made until
-// releaseAfterMs have passed (INFINITE: until release() or the end of this).
-class FileHold {
-public:
-    FileHold(const std::wstring& path, DWORD access, DWORD share, DWORD releaseAfterMs = INFINITE);
-    ~FileHold();
-    FileHold(const FileHold&) = delete;
-    FileHold& operator=(const FileHold&) = delete;
-    // The file was opened: the hold began.
-    bool began() const { return began_; }
-    // Lets go now, if it still holds; returns when the file is closed.
-    void release();
-
-private:
-    static DWORD WINAPI releaseLater(void* hold);
-
-    HANDLE file_ = INVALID_HANDLE_VALUE;
-    HANDLE stop_ = nullptr;
-    HANDLE thread_ = nullptr;
-    DWORD releaseAfterMs_;
-    bool began_ = false;
-};
-
-// Whether this process runs under Wine.
-bool underWine();
-// Both paths lead to one and the same file (its volume and file index), through any links.
-bool sameFile(const std::wstring& a, const std::wstring& b);
-// The link count of the file at `path` (its hard links); 0 when it cannot be opened.
-DWORD namesOf(const std::wstring& path);
-// Under Wine only: makes `link` a Unix symbolic link to `target` (both Windows paths) with the
-// Linux ln, replacing whatever was at `link`, and waits until the platform follows it. Windows
-// itself makes such links only with a privilege (mklink), and Wine 8's CreateSymbolicLinkW
-// makes nothing: false there, and when the link did not come.
-bool makeUnixSymlink(const std::wstring& link, const std::wstring& target);
-// Makes the name `path` an empty plain file again, replacing a link there rather than following
-// it: a rename replaces the name itself. (Wine 8's DeleteFileW on a Unix symbolic link deletes
-// the file it names and leaves the link.)
-bool replaceWithPlainFile(const std::wstring& path);
 
 // The prefix's hosts file as a test found it: its bytes, or its absence, come back when this
 // ends, whatever the test did to the file or to its attributes.
@@ -281,13 +220,5 @@ private:
 // The bytes of text in this process's ANSI code page, which is also the program's; a lone
 // U+DC00 + b stands for the byte b, as the program's boxes carry bytes that do not decode.
 std::string ansiBytes(std::wstring_view text);
-std::wstring fromAnsi(std::string_view bytes);
-// UTF-8, as the driver's messages are written, in UTF-16, and back.
-std::wstring widen(std::string_view utf8);
-std::string narrow(std::wstring_view text);
-
-// A path the build gives (a Unix path when the build ran on Linux) as this process reaches it:
-// under Wine through drive Z:, with backslashes.
-std::wstring buildPathOnWindows(std::string_view buildPath);
 
 }  // namespace kelvane::e2e

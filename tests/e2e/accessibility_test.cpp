@@ -5,6 +5,8 @@
 #include "driver.h"
 #include "process_memory.h"
 
+#include "tests/support/stopwatch.h"
+
 #include <gtest/gtest.h>
 
 #include <ole2.h>
@@ -17,8 +19,6 @@
 
 namespace kelvane::e2e {
 namespace {
-
-constexpr DWORD kAtOnceMs = 3000;
 
 class AccessibilityTest : public ::testing::Test {
 protected:
@@ -97,17 +97,13 @@ struct QueryRun {
 // released before the next question, and measures what the program kept.
 QueryRun askRepeatedly(HANDLE program, HWND control, const std::wstring& name, int count) {
     const MemorySample before = sampleMemory(program);
-    LARGE_INTEGER frequency{}, start{}, end{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
+    const double start = nowMs();
     int unnamed = 0;
     for (int i = 0; i < count; ++i) {
         if (readAccessible(control).name != name) ++unnamed;
     }
-    QueryPerformanceCounter(&end);
+    const double ms = (nowMs() - start) / count;
     const MemorySample after = sampleMemory(program);
-    const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
-                      static_cast<double>(frequency.QuadPart) / count;
     return {after.pagefile - before.pagefile, after.workingSet - before.workingSet, unnamed, ms};
 }
 

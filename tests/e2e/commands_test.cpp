@@ -2,6 +2,8 @@
 // hosts file, and the test checks that file byte for byte.
 #include "driver.h"
 
+#include "tests/support/hosts_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,27 +30,6 @@ constexpr wchar_t kHeldWarning[] =
     L"编辑框中现在显示的不是 Host 文件的内容。此时保存，会用编辑框中的内容替换整个 Host 文件。\n\n"
     L"系统错误代码：32";
 
-// Printable form of bytes for failure messages.
-std::string shown(const std::optional<std::string>& bytes) {
-    if (!bytes) return "<no file>";
-    std::string out;
-    for (unsigned char c : *bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            static const char digits[] = "0123456789abcdef";
-            out += "\\x";
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-    }
-    return out;
-}
-
-bool fileExists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,7 +47,7 @@ protected:
 
     // Clicks and waits until the command has returned; false when it did not return in time,
     // which is what a message box or dialog it left up looks like.
-    bool clickAndFinish(HWND button, DWORD timeoutMs = 20000) {
+    bool clickAndFinish(HWND button, DWORD timeoutMs = kCommandMs) {
         DWORD_PTR ignored = 0;
         return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &ignored) != 0;
     }
@@ -74,14 +55,13 @@ protected:
     // Clicks and waits for the message box that the command shows.
     HWND clickForMessage(HWND button) {
         if (!click(button)) return nullptr;
-        return waitForDialog(window_, 20000);
+        return waitForDialog(window_, kCommandMs);
     }
 
-    std::wstring boxText(HWND box) { return editText(box).value_or(L"<no answer>"); }
     std::string boxBytes(HWND box) { return ansiBytes(boxText(box)); }
 
     void putHostsFile(const std::string& bytes) {
-        ASSERT_TRUE(writeFileBytes(hostsPath_, bytes));
+        ASSERT_TRUE(writeFile(hostsPath_, bytes));
     }
 
     KeptHostsFile kept_;
@@ -113,7 +93,7 @@ TEST_P(ReadTest, ShowsTheFileBytesWithoutAMessage) {
     ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
     ASSERT_TRUE(clickAndFinish(c_.read)) << rc.what << ": Read did not return (a message box?)";
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << rc.what;
-    EXPECT_EQ(shown(rc.expectedBox), shown(boxBytes(c_.hostBox))) << rc.what;
+    EXPECT_EQ(printable(rc.expectedBox), printable(boxBytes(c_.hostBox))) << rc.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +125,7 @@ TEST_F(CommandTest, ReadOfAFileWithAZeroByteShowsThePartBeforeItAndWarns) {
     ASSERT_NE(nullptr, saved);
     EXPECT_EQ(std::wstring(kSaved), readMessageBox(saved).text);
     answerDialog(saved, IDOK);
-    EXPECT_EQ(shown(std::string("127.0.0.1 a\r\n")), shown(fileBytes(hostsPath_)));
+    EXPECT_EQ(printable(std::string("127.0.0.1 a\r\n")), printable(readFile(hostsPath_)));
 }
 
 TEST_F(CommandTest, ReadOfAFileThatStartsWithAZeroByteLeavesTheBoxEmptyAndWarns) {
@@ -182,7 +162,7 @@ TEST_P(ReadHeldTest, ShowsTheWholeFileOnceTheHoldEnds) {
     const ULONGLONG took = GetTickCount64() - start;
     std::printf("Read under a hold of %s: returned after %lu ms\n", hc.what, static_cast<unsigned long>(took));
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << hc.what;
-    EXPECT_EQ(shown(file), shown(boxBytes(c_.hostBox))) << hc.what;
+    EXPECT_EQ(printable(file), printable(boxBytes(c_.hostBox))) << hc.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +187,7 @@ TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
     ASSERT_TRUE(hold.began());
     const ULONGLONG start = GetTickCount64();
     ASSERT_TRUE(click(c_.read));
-    HWND box = waitForDialog(window_, 20000);
+    HWND box = waitForDialog(window_, kCommandMs);
     const ULONGLONG took = GetTickCount64() - start;
     ASSERT_NE(nullptr, box) << "no warning after reading a file held for good";
     std::printf("Read of a file held for good: the warning came after %lu ms\n", static_cast<unsigned long>(took));
@@ -220,7 +200,7 @@ TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
     EXPECT_EQ(L"", boxText(c_.hostBox)) << "the box must not look like the file";
     ASSERT_TRUE(answerDialog(box, IDOK));
     hold.release();
-    EXPECT_EQ(shown(file), shown(fileBytes(hostsPath_)));
+    EXPECT_EQ(printable(file), printable(readFile(hostsPath_)));
 }
 
 // ---- Save
@@ -237,7 +217,7 @@ TEST_F(CommandTest, SaveWritesExactlyTheBoxBytesAndReportsSuccess) {
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the message must be modal";
     ASSERT_TRUE(answerDialog(box, IDOK));
     // No line end added, no byte-order mark, no conversion.
-    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(hostsPath_)));
+    EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(hostsPath_)));
 }
 
 TEST_F(CommandTest, SaveOfAnEmptyBoxWritesAnEmptyFile) {
@@ -247,7 +227,7 @@ TEST_F(CommandTest, SaveOfAnEmptyBoxWritesAnEmptyFile) {
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
     answerDialog(box, IDOK);
-    EXPECT_EQ(shown(std::string()), shown(fileBytes(hostsPath_)));
+    EXPECT_EQ(printable(std::string()), printable(readFile(hostsPath_)));
 }
 
 enum class Obstacle { readOnly, heldOpen };
@@ -257,18 +237,17 @@ class SaveRefusedTest : public CommandTest, public ::testing::WithParamInterface
 TEST_P(SaveRefusedTest, ReportsFailureAndKeepsTheFile) {
     const std::string before = "127.0.0.1 keep me\r\n";
     putHostsFile(before);
-    HANDLE held = INVALID_HANDLE_VALUE;
+    std::optional<FileHold> hold;
     if (GetParam() == Obstacle::readOnly) {
         ASSERT_TRUE(SetFileAttributesW(hostsPath_.c_str(), FILE_ATTRIBUTE_READONLY));
     } else {
         // This test's own process is "another process" to the program.
-        held = CreateFileW(hostsPath_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        hold.emplace(hostsPath_, GENERIC_READ | GENERIC_WRITE, 0);
+        ASSERT_TRUE(hold->began());
     }
     ASSERT_TRUE(setEditText(c_.hostBox, L"0.0.0.0 replaced"));
     HWND box = clickForMessage(c_.save);
-    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    hold.reset();
     ASSERT_NE(nullptr, box) << "no message after a refused Save";
     const MessageBoxContent content = readMessageBox(box);
     EXPECT_EQ(std::wstring(kCaption), content.caption);
@@ -276,7 +255,7 @@ TEST_P(SaveRefusedTest, ReportsFailureAndKeepsTheFile) {
     EXPECT_EQ(IDI_ERROR, messageBoxIcon(box));
     answerDialog(box, IDOK);
     SetFileAttributesW(hostsPath_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(shown(before), shown(fileBytes(hostsPath_)));
+    EXPECT_EQ(printable(before), printable(readFile(hostsPath_)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, SaveRefusedTest,
@@ -301,7 +280,7 @@ TEST_P(RoundTripTest, ReadThenSaveGivesBackTheSameBytes) {
     ASSERT_NE(nullptr, box) << rt.what;
     EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text) << rt.what;
     answerDialog(box, IDOK);
-    EXPECT_EQ(shown(rt.file), shown(fileBytes(hostsPath_))) << rt.what;
+    EXPECT_EQ(printable(rt.file), printable(readFile(hostsPath_))) << rt.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,10 +298,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
 
-std::wstring folderOf(const std::wstring& path) {
-    return path.substr(0, path.rfind(L'\\'));
-}
-
 // The hosts path a symbolic link to a file in another folder (a synced or managed one), as
 // `mklink` makes it on Windows. The test makes it from the Linux side, which Wine shows as the
 // file it names.
@@ -338,7 +313,7 @@ protected:
         realFolder_ = folder_.file(L"synced");
         realFile_ = realFolder_ + L"\\hosts";
         ASSERT_TRUE(CreateDirectoryW(realFolder_.c_str(), nullptr));
-        ASSERT_TRUE(writeFileBytes(realFile_, kLinkedOld));
+        ASSERT_TRUE(writeFile(realFile_, kLinkedOld));
         linked_ = makeUnixSymlink(hostsPath_, realFile_);
         ASSERT_TRUE(linked_) << "the hosts path did not become a link";
     }
@@ -360,7 +335,7 @@ protected:
 TEST_F(LinkedHostsTest, ReadShowsTheLinkedFile) {
     ASSERT_TRUE(clickAndFinish(c_.read));
     EXPECT_TRUE(dialogsOwnedBy(window_).empty());
-    EXPECT_EQ(shown(kLinkedOld), shown(boxBytes(c_.hostBox)));
+    EXPECT_EQ(printable(kLinkedOld), printable(boxBytes(c_.hostBox)));
 }
 
 TEST_F(LinkedHostsTest, SaveReplacesTheLinkedFileAndKeepsTheLink) {
@@ -371,7 +346,7 @@ TEST_F(LinkedHostsTest, SaveReplacesTheLinkedFileAndKeepsTheLink) {
     EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
     answerDialog(box, IDOK);
     EXPECT_TRUE(sameFile(hostsPath_, realFile_)) << "the hosts path is no longer a link to the file";
-    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(realFile_)));
+    EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(realFile_)));
     EXPECT_TRUE(filesStartingWith(realFolder_, kSaveTempPrefix).empty());
     EXPECT_TRUE(filesStartingWith(folderOf(hostsPath_), kSaveTempPrefix).empty());
 }
@@ -390,8 +365,8 @@ TEST_F(CommandTest, SaveOfAHostsFileWithTwoNamesChangesBoth) {
     ASSERT_NE(nullptr, box) << "no message after Save";
     EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
     answerDialog(box, IDOK);
-    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(hostsPath_)));
-    EXPECT_EQ(shown(ansiBytes(text)), shown(fileBytes(secondName)));
+    EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(hostsPath_)));
+    EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(secondName)));
     EXPECT_EQ(2u, namesOf(hostsPath_)) << "the hosts file lost its second name";
     EXPECT_TRUE(sameFile(hostsPath_, secondName));
     EXPECT_TRUE(filesStartingWith(folderOf(hostsPath_), kSaveTempPrefix).empty());
@@ -405,9 +380,9 @@ TEST_F(CommandTest, InitializeThenSaveWritesTheTemplate) {
     HWND box = clickForMessage(c_.save);
     ASSERT_NE(nullptr, box);
     answerDialog(box, IDOK);
-    const std::optional<std::string> file = fileBytes(hostsPath_);
+    const std::optional<std::string> file = readFile(hostsPath_);
     ASSERT_TRUE(file);
-    EXPECT_EQ(shown(shownTemplate), shown(*file));
+    EXPECT_EQ(printable(shownTemplate), printable(*file));
     EXPECT_EQ(807u, file->size());
     // 23 lines, each a comment or empty, each ending in CR LF.
     std::vector<std::string> lines;
@@ -418,7 +393,7 @@ TEST_F(CommandTest, InitializeThenSaveWritesTheTemplate) {
     EXPECT_EQ(file->size(), start) << "the template ends in CR LF";
     ASSERT_EQ(23u, lines.size());
     for (const std::string& line : lines) {
-        EXPECT_TRUE(line.empty() || line[0] == '#') << "not a comment: " << shown(line);
+        EXPECT_TRUE(line.empty() || line[0] == '#') << "not a comment: " << printable(line);
     }
     EXPECT_EQ("# ::1 localhost", lines.back());
 }
@@ -428,7 +403,7 @@ TEST_F(CommandTest, ClearEmptiesTheBoxAndLeavesTheFile) {
     ASSERT_TRUE(setEditText(c_.hostBox, L"something"));
     ASSERT_TRUE(clickAndFinish(c_.clear));
     EXPECT_EQ(L"", boxText(c_.hostBox));
-    EXPECT_EQ(shown(std::string("127.0.0.1 stays\r\n")), shown(fileBytes(hostsPath_)));
+    EXPECT_EQ(printable(std::string("127.0.0.1 stays\r\n")), printable(readFile(hostsPath_)));
 }
 
 // ---- Add
@@ -501,11 +476,7 @@ LRESULT sent(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
 
 // About 1 MB of entries, so that the box has far more lines than it shows.
 std::string longList() {
-    std::string list = "# block list\r\n";
-    for (int i = 0; list.size() < 1024 * 1024; ++i) {
-        list += "0.0.0.0\tads" + std::to_string(i) + ".example.com\r\n";
-    }
-    return list;
+    return hostsLines(1024 * 1024, "0.0.0.0\tads%d.example.com\r\n", "# block list\r\n");
 }
 
 // Where two captures of the large box differ, for the failure message.
@@ -571,7 +542,7 @@ protected:
         HWND box = clickForMessage(c_.save);
         if (!box) return std::nullopt;
         answerDialog(box, IDOK);
-        return fileBytes(hostsPath_);
+        return readFile(hostsPath_);
     }
 };
 
@@ -611,9 +582,9 @@ TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
     EXPECT_TRUE(*readBytes == after) << lc.what << ": Read then Save changed the bytes";
     EXPECT_TRUE(*addedBytes == after)
         << lc.what << ": expected " << after.size() << " bytes ending in "
-        << shown(after.substr(after.size() > 40 ? after.size() - 40 : 0)) << ", got "
+        << printable(after.substr(after.size() > 40 ? after.size() - 40 : 0)) << ", got "
         << addedBytes->size() << " ending in "
-        << shown(addedBytes->substr(addedBytes->size() > 40 ? addedBytes->size() - 40 : 0));
+        << printable(addedBytes->substr(addedBytes->size() > 40 ? addedBytes->size() - 40 : 0));
     EXPECT_EQ(read.selStart, added.selStart) << lc.what << ": selection start";
     EXPECT_EQ(read.selEnd, added.selEnd) << lc.what << ": selection end";
     EXPECT_EQ(0u, added.selStart) << lc.what;
@@ -739,7 +710,7 @@ protected:
     // Clicks Backup and waits for the shell's question, which has no owner.
     HWND clickForShellDialog() {
         if (!click(c_.backup)) return nullptr;
-        return waitForProcessDialog(program_.id(), 20000);
+        return waitForProcessDialog(program_.id(), kCommandMs);
     }
 
     void expectWindowRestored() {
@@ -756,7 +727,7 @@ TEST_F(BackupTest, CopiesTheHostsFileBesideTheProgram) {
     putHostsFile(hosts);
     ASSERT_FALSE(fileExists(backupPath()));
     ASSERT_TRUE(clickAndFinish(c_.backup));
-    EXPECT_EQ(shown(hosts), shown(fileBytes(backupPath())));
+    EXPECT_EQ(printable(hosts), printable(readFile(backupPath())));
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << "Backup shows no message of its own";
 }
 
@@ -773,7 +744,7 @@ TEST_P(BackupReplaceTest, AsksBeforeReplacingAnOldBackup) {
     const std::string hosts = "127.0.0.1 new\r\n";
     const std::string old = "127.0.0.1 old backup\r\n";
     putHostsFile(hosts);
-    ASSERT_TRUE(writeFileBytes(backupPath(), old));
+    ASSERT_TRUE(writeFile(backupPath(), old));
     ASSERT_TRUE(bringToFront(window_));
 
     HWND question = clickForShellDialog();
@@ -781,8 +752,8 @@ TEST_P(BackupReplaceTest, AsksBeforeReplacingAnOldBackup) {
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the main window must be disabled during the copy";
     ASSERT_TRUE(answerDialog(question, ra.button)) << ra.what;
 
-    EXPECT_TRUE(waitUntil([&] { return fileBytes(backupPath()) == (ra.replaced ? hosts : old); }));
-    EXPECT_EQ(shown(ra.replaced ? hosts : old), shown(fileBytes(backupPath()))) << ra.what;
+    EXPECT_TRUE(waitUntil([&] { return readFile(backupPath()) == (ra.replaced ? hosts : old); }));
+    EXPECT_EQ(printable(ra.replaced ? hosts : old), printable(readFile(backupPath()))) << ra.what;
     expectWindowRestored();
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << "Backup shows no message of its own";
 }
@@ -795,7 +766,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, BackupReplaceTest,
 TEST_F(BackupTest, OfAMissingHostsFileMakesNoBackup) {
     ASSERT_TRUE(DeleteFileW(hostsPath_.c_str()));
     // Wine's shell fails at once without a dialog of its own; Windows shows its error first.
-    if (!clickAndFinish(c_.backup, 3000)) {
+    if (!clickAndFinish(c_.backup, kAtOnceMs)) {
         HWND error = waitForProcessDialog(program_.id());
         ASSERT_NE(nullptr, error) << "Backup neither returned nor showed the shell's error";
         PostMessageW(error, WM_CLOSE, 0, 0);
@@ -812,12 +783,11 @@ TEST_F(BackupTest, OfAMissingHostsFileMakesNoBackup) {
 class WebLinkTest : public CommandTest {
 protected:
     void SetUp() override {
-        if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+        if (!underWine()) {
             GTEST_SKIP() << "the browser hand-off is observed through Wine's browser setting";
         }
         recorder_ = KELVANE_BROWSER_RECORDER;
-        log_ = L"Z:";
-        for (char c : recorder_ + ".log") log_.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(c));
+        log_ = buildPathOnWindows(recorder_ + ".log");
         DeleteFileW(log_.c_str());
         ASSERT_EQ(ERROR_SUCCESS,
                   RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", "Browsers",
@@ -839,16 +809,16 @@ protected:
 TEST_F(WebLinkTest, GetHostAndDonateHandTheirAddressesToTheBrowser) {
     const std::string host = "http://kelvane.example/?host\n";
     const std::string donate = "http://kelvane.example/?donate\n";
-    ASSERT_TRUE(clickAndFinish(c_.getHost, 5000)) << "Get Host waited for something";
-    EXPECT_TRUE(waitUntil([&] { return fileBytes(log_) == host; }, 20000));
-    EXPECT_EQ(shown(host), shown(fileBytes(log_)));
+    ASSERT_TRUE(clickAndFinish(c_.getHost, kAtOnceMs)) << "Get Host waited for something";
+    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host; }, kCommandMs));
+    EXPECT_EQ(printable(host), printable(readFile(log_)));
 
-    ASSERT_TRUE(clickAndFinish(c_.donate, 5000)) << "Donate waited for something";
-    EXPECT_TRUE(waitUntil([&] { return fileBytes(log_) == host + donate; }, 20000));
-    EXPECT_EQ(shown(host + donate), shown(fileBytes(log_)));
+    ASSERT_TRUE(clickAndFinish(c_.donate, kAtOnceMs)) << "Donate waited for something";
+    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host + donate; }, kCommandMs));
+    EXPECT_EQ(printable(host + donate), printable(readFile(log_)));
 
     // Still answering, and nothing of its own shown.
-    ASSERT_TRUE(setEditText(c_.hostBox, L"still here", 2000));
+    ASSERT_TRUE(setEditText(c_.hostBox, L"still here", kAtOnceMs));
     EXPECT_EQ(L"still here", boxText(c_.hostBox));
     EXPECT_TRUE(dialogsOwnedBy(window_).empty());
 }

@@ -4,6 +4,9 @@
 // hosts path is a link, the link must still lead to the file it named.
 #include "driver.h"
 
+#include "tests/support/hosts_lines.h"
+#include "tests/support/stopwatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,39 +23,15 @@ constexpr int kLinkedKills = 25;
 constexpr wchar_t kSaved[] = L"Host 修改成功";
 constexpr wchar_t kTempPrefix[] = L"kelvane-save-";
 
-// Hosts-like lines numbered from 0, about `size` bytes of them.
-std::string hostsLines(const char* format, std::size_t size) {
-    std::string text;
-    char line[64];
-    for (int n = 0; text.size() < size; ++n) {
-        const int length = std::snprintf(line, sizeof line, format, n);
-        text.append(line, static_cast<std::size_t>(length));
-    }
-    return text;
-}
-
-std::wstring folderOf(const std::wstring& path) {
-    return path.substr(0, path.rfind(L'\\'));
-}
-
 // The names of our temporary files in the folder.
 std::vector<std::wstring> saveTemps(const std::wstring& folder) {
     return filesStartingWith(folder, kTempPrefix);
 }
 
-// Seconds since some fixed moment, to the microsecond.
-double now() {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Waits until `seconds` after `start` without giving up the processor, for a kill that lands
+// Waits until `ms` after `startMs` without giving up the processor, for a kill that lands
 // where it was meant to.
-void spinUntil(double start, double seconds) {
-    while (now() - start < seconds) {
+void spinUntil(double startMs, double ms) {
+    while (nowMs() - startMs < ms) {
     }
 }
 
@@ -82,8 +61,8 @@ protected:
         controls_ = findControls(window_);
         ASSERT_NE(nullptr, controls_.hostBox);
         ASSERT_NE(nullptr, controls_.save);
-        ASSERT_TRUE(setEditText(controls_.hostBox, text, 60000));
-        ASSERT_TRUE(writeFileBytes(hostsPath_, old));
+        ASSERT_TRUE(setEditText(controls_.hostBox, text, kSlowMs));
+        ASSERT_TRUE(writeFile(hostsPath_, old));
     }
 
     // Saves of newBytes over oldBytes, each killed at a random moment, `kills` times; after
@@ -92,26 +71,26 @@ protected:
     // comes first, to learn how long one takes here, and last, to clear up what the kills left.
     void killSaves(int kills, const std::wstring& tempFolder,
                    const std::function<bool()>& linkHolds = nullptr) {
-        const std::string oldBytes = hostsLines("0.0.0.0 old-%07d.example.com\r\n", 1 << 20);
-        const std::string newBytes = hostsLines("127.0.0.1\tnew-%07d.example.net\r\n", 512 << 10);
+        const std::string oldBytes = hostsLines(1 << 20, "0.0.0.0 old-%07d.example.com\r\n");
+        const std::string newBytes = hostsLines(512 << 10, "127.0.0.1\tnew-%07d.example.net\r\n");
         const std::wstring newText = fromAnsi(newBytes);
 
         startWithText(newText, oldBytes);
         if (HasFatalFailure()) return;
-        const double clicked = now();
+        const double clicked = nowMs();
         ASSERT_TRUE(click(controls_.save));
-        HWND box = waitForDialog(window_, 30000);
-        const double saveSeconds = now() - clicked;
+        HWND box = waitForDialog(window_, kLargeCommandMs);
+        const double saveMs = nowMs() - clicked;
         ASSERT_NE(nullptr, box) << "no message after Save";
         ASSERT_EQ(std::wstring(kSaved), readMessageBox(box).text);
-        ASSERT_EQ(newBytes, fileBytes(hostsPath_)) << "an uncut Save did not write the box";
+        ASSERT_EQ(newBytes, readFile(hostsPath_)) << "an uncut Save did not write the box";
         if (linkHolds) {
             ASSERT_TRUE(linkHolds()) << "an uncut Save broke the link";
         }
         program_.end();
 
         std::mt19937 random(std::random_device{}());
-        std::uniform_real_distribution<double> moment(0.0, saveSeconds * 1.2);
+        std::uniform_real_distribution<double> moment(0.0, saveMs * 1.2);
         int keptOld = 0;
         int tookNew = 0;
         int lost = 0;
@@ -119,34 +98,34 @@ protected:
         for (int kill = 0; kill < kills; ++kill) {
             startWithText(newText, oldBytes);
             if (HasFatalFailure()) return;
-            const double delay = moment(random);
-            const double start = now();
+            const double delayMs = moment(random);
+            const double start = nowMs();
             ASSERT_TRUE(click(controls_.save));
-            spinUntil(start, delay);
+            spinUntil(start, delayMs);
             program_.end();
 
             if (linkHolds) {
-                ASSERT_TRUE(linkHolds()) << "kill " << kill << " after " << delay * 1000
+                ASSERT_TRUE(linkHolds()) << "kill " << kill << " after " << delayMs
                                          << " ms: the hosts path no longer leads to the linked file";
             }
-            const std::optional<std::string> after = fileBytes(hostsPath_);
+            const std::optional<std::string> after = readFile(hostsPath_);
             if (after == oldBytes) {
                 ++keptOld;
             } else if (after == newBytes) {
                 ++tookNew;
             } else {
                 ++lost;
-                ADD_FAILURE() << "kill " << kill << " after " << delay * 1000 << " ms: expected the old ("
+                ADD_FAILURE() << "kill " << kill << " after " << delayMs << " ms: expected the old ("
                               << oldBytes.size() << " bytes) or the new (" << newBytes.size()
                               << " bytes) file, got "
                               << (after ? std::to_string(after->size()) + " other bytes" : "no file");
-                ASSERT_TRUE(writeFileBytes(hostsPath_, oldBytes));
+                ASSERT_TRUE(writeFile(hostsPath_, oldBytes));
             }
             if (!saveTemps(tempFolder).empty()) ++leftTemps;
         }
         std::printf("kills: %d over %.1f ms saves%s; old file kept %d, new file whole %d, lost %d; "
                     "a temporary file left by %d\n",
-                    kills, saveSeconds * 1000, linkHolds ? " through a link" : "", keptOld, tookNew,
+                    kills, saveMs, linkHolds ? " through a link" : "", keptOld, tookNew,
                     lost, leftTemps);
         EXPECT_EQ(0, lost);
 
@@ -154,10 +133,10 @@ protected:
         startWithText(newText, oldBytes);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(click(controls_.save));
-        box = waitForDialog(window_, 30000);
+        box = waitForDialog(window_, kLargeCommandMs);
         ASSERT_NE(nullptr, box) << "no message after Save";
         EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
-        EXPECT_EQ(newBytes, fileBytes(hostsPath_));
+        EXPECT_EQ(newBytes, readFile(hostsPath_));
         if (linkHolds) {
             EXPECT_TRUE(linkHolds()) << "the last Save broke the link";
         }
@@ -188,7 +167,7 @@ TEST_F(SaveFaults, AKillDuringASaveThroughALinkLeavesTheLinkedFileWholeAndTheLin
     const std::wstring realFolder = folder_.file(L"synced");
     const std::wstring realFile = realFolder + L"\\hosts";
     ASSERT_TRUE(CreateDirectoryW(realFolder.c_str(), nullptr));
-    ASSERT_TRUE(writeFileBytes(realFile, "# kept elsewhere\r\n"));
+    ASSERT_TRUE(writeFile(realFile, "# kept elsewhere\r\n"));
     linked_ = makeUnixSymlink(hostsPath_, realFile);
     ASSERT_TRUE(linked_) << "the hosts path did not become a link";
     killSaves(kLinkedKills, realFolder, [&] { return sameFile(hostsPath_, realFile); });

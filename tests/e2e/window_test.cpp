@@ -11,8 +11,6 @@
 namespace kelvane::e2e {
 namespace {
 
-constexpr DWORD kAtOnceMs = 3000;
-
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,11 +25,9 @@ protected:
     // Presses the key and waits until the focus is on expected.
     void expectFocusAfter(Key key, HWND expected, const char* what) {
         ASSERT_TRUE(pressKey(window_, key));
-        waitUntil([&] { return focusOf(window_) == expected; }, 2000);
+        waitUntil([&] { return focusOf(window_) == expected; }, kMomentMs);
         EXPECT_EQ(expected, focusOf(window_)) << what;
     }
-
-    std::wstring textOf(HWND edit) { return editText(edit).value_or(L"<no answer>"); }
 
     ProgramFolder folder_;
     Program program_;
@@ -97,9 +93,7 @@ TEST_F(WindowTest, HasElevenControlsWithTheirRectanglesStylesAndTexts) {
         EXPECT_EQ(expected.id, GetDlgCtrlID(control));
         EXPECT_EQ(expected.style, static_cast<DWORD>(style(control)));
         EXPECT_EQ(expected.exStyle, static_cast<DWORD>(exStyle(control)));
-        const std::wstring text = std::wstring(expected.className) == L"Edit"
-                                      ? textOf(control)
-                                      : windowText(control);
+        const std::wstring text = isTextBox(expected) ? boxText(control) : windowText(control);
         EXPECT_EQ(std::wstring(expected.text), text);
     }
 }
@@ -130,7 +124,7 @@ TEST_F(WindowTest, ShowsItsColoursAndEveryCaption) {
     waitUntil([&] {
         pixels = screenPixels(client);
         return at(215, 250) == mint;
-    }, 3000);
+    }, kAtOnceMs);
     EXPECT_EQ(mint, at(215, 250)) << std::hex << "inside 编辑框_Host";
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), at(5, 470)) << std::hex << "the window's background";
 
@@ -156,7 +150,7 @@ TEST_F(WindowTest, ShowsItsColoursAndEveryCaption) {
     }
 
     for (const ExpectedControl& expected : kExpectedControls) {
-        if (std::wstring(expected.className) != L"Button") continue;
+        if (isTextBox(expected)) continue;
         int dark = 0;
         for (int y = expected.rect.top + 4; y < expected.rect.bottom - 4; ++y) {
             for (int x = expected.rect.left + 4; x < expected.rect.right - 4; ++x) dark += isDark(at(x, y));
@@ -181,7 +175,7 @@ TEST_F(WindowTest, TabAndShiftTabRunThroughTheFocusSequenceAndWrap) {
     for (size_t i = n; i-- > 0;) {
         expectFocusAfter(Key{VK_TAB, true}, controls_.*sequence[i], expectedControl(sequence[i]).name);
     }
-    EXPECT_EQ(L"", textOf(controls_.hostBox)) << "Tab typed into 编辑框_Host";
+    EXPECT_EQ(L"", boxText(controls_.hostBox)) << "Tab typed into 编辑框_Host";
 }
 
 TEST_F(WindowTest, HiddenAndDisabledControlsAreLeftOutOfTheSequence) {
@@ -200,7 +194,7 @@ TEST_F(WindowTest, HiddenAndDisabledControlsAreLeftOutOfTheSequence) {
     ASSERT_NE(nullptr, other);
     ASSERT_TRUE(bringToFront(other));
     ASSERT_TRUE(bringToFront(window_));
-    waitUntil([&] { return focusOf(window_) == c.backup; }, 2000);
+    waitUntil([&] { return focusOf(window_) == c.backup; }, kMomentMs);
     EXPECT_EQ(c.backup, focusOf(window_)) << "expected the first enabled, visible tab stop 钮_备份";
     DestroyWindow(other);
 }
@@ -212,7 +206,7 @@ TEST_F(WindowTest, EnterBreaksTheLineInTheLargeBoxOnly) {
     ASSERT_TRUE(pressKey(window_, Key{VK_RETURN}));
     // Tab after each key: once the focus has moved, the key before it has been handled.
     expectFocusAfter(Key{VK_TAB}, c.read, "钮_读取");
-    EXPECT_EQ(L"a\r\nb", textOf(c.hostBox));
+    EXPECT_EQ(L"a\r\nb", boxText(c.hostBox));
 
     for (HWND next : {c.save, c.clear, c.backup, c.addressBox}) {
         expectFocusAfter(Key{VK_TAB}, next, "on the way to 编辑框_添加IP");
@@ -222,9 +216,9 @@ TEST_F(WindowTest, EnterBreaksTheLineInTheLargeBoxOnly) {
     expectFocusAfter(Key{VK_TAB}, c.nameBox, "编辑框_添加域名");
     ASSERT_TRUE(pressKey(window_, Key{VK_RETURN}));
     expectFocusAfter(Key{VK_TAB}, c.add, "钮_添加");
-    EXPECT_EQ(L"127.0.0.1", textOf(c.addressBox));
-    EXPECT_EQ(L"www.***.com", textOf(c.nameBox));
-    EXPECT_EQ(L"a\r\nb", textOf(c.hostBox));
+    EXPECT_EQ(L"127.0.0.1", boxText(c.addressBox));
+    EXPECT_EQ(L"www.***.com", boxText(c.nameBox));
+    EXPECT_EQ(L"a\r\nb", boxText(c.hostBox));
 }
 
 TEST_F(WindowTest, FocusComesBackToItsControlAfterAnotherWindowWasActive) {
@@ -235,10 +229,10 @@ TEST_F(WindowTest, FocusComesBackToItsControlAfterAnotherWindowWasActive) {
                                  0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, other);
     ASSERT_TRUE(bringToFront(other));
-    EXPECT_TRUE(waitUntil([&] { return activeOf(window_) == nullptr; }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return activeOf(window_) == nullptr; }, kMomentMs))
         << "the window stayed active";
     ASSERT_TRUE(bringToFront(window_));
-    waitUntil([&] { return focusOf(window_) == controls_.save; }, 2000);
+    waitUntil([&] { return focusOf(window_) == controls_.save; }, kMomentMs);
     EXPECT_EQ(controls_.save, focusOf(window_)) << "expected 钮_保存 to have the focus again";
     DestroyWindow(other);
 }
@@ -257,7 +251,7 @@ TEST_F(WindowTest, KeepsItsSizeAndLayoutThroughMinimiseAndRestore) {
     waitUntil([&] {
         after = outerRect(window_);
         return EqualRect(&before, &after) != FALSE;
-    }, 2000);
+    }, kMomentMs);
     EXPECT_TRUE(EqualRect(&before, &after)) << "moved or resized to " << after.left << ","
                                             << after.top << " " << after.right - after.left << "x"
                                             << after.bottom - after.top;
@@ -266,17 +260,17 @@ TEST_F(WindowTest, KeepsItsSizeAndLayoutThroughMinimiseAndRestore) {
         EXPECT_TRUE(EqualRect(&expected.rect, &now)) << expected.name << " moved";
     }
     ASSERT_TRUE(bringToFront(window_));
-    waitUntil([&] { return focusOf(window_) == controls_.read; }, 2000);
+    waitUntil([&] { return focusOf(window_) == controls_.read; }, kMomentMs);
     EXPECT_EQ(controls_.read, focusOf(window_)) << "expected 钮_读取 to have the focus again";
 }
 
 TEST_F(WindowTest, AClickRunsItsButtonsCommand) {
     ASSERT_TRUE(click(controls_.initialize));
-    EXPECT_TRUE(waitUntil([&] { return textOf(controls_.hostBox).rfind(L"#", 0) == 0; }))
-        << "初始化 did not fill 编辑框_Host, which holds \"" << textOf(controls_.hostBox).size()
+    EXPECT_TRUE(waitUntil([&] { return boxText(controls_.hostBox).rfind(L"#", 0) == 0; }))
+        << "初始化 did not fill 编辑框_Host, which holds \"" << boxText(controls_.hostBox).size()
         << "\" characters";
     ASSERT_TRUE(click(controls_.clear));
-    EXPECT_TRUE(waitUntil([&] { return textOf(controls_.hostBox).empty(); }))
+    EXPECT_TRUE(waitUntil([&] { return boxText(controls_.hostBox).empty(); }))
         << "清空 did not empty 编辑框_Host";
 }
 
@@ -285,10 +279,10 @@ TEST_F(WindowTest, SpaceClicksTheFocusedButtonAndEnterDoesNot) {
     expectFocusAfter(Key{VK_TAB, true}, c.initialize, "钮_初始化");
     ASSERT_TRUE(pressKey(window_, Key{VK_RETURN}));
     expectFocusAfter(Key{VK_TAB}, c.hostBox, "编辑框_Host");
-    EXPECT_EQ(L"", textOf(c.hostBox)) << "Enter on 钮_初始化 ran its command";
+    EXPECT_EQ(L"", boxText(c.hostBox)) << "Enter on 钮_初始化 ran its command";
     expectFocusAfter(Key{VK_TAB, true}, c.initialize, "钮_初始化");
     ASSERT_TRUE(pressKey(window_, Key{VK_SPACE}));
-    EXPECT_TRUE(waitUntil([&] { return !textOf(c.hostBox).empty(); }))
+    EXPECT_TRUE(waitUntil([&] { return !boxText(c.hostBox).empty(); }))
         << "the space bar on 钮_初始化 did not run its command";
 }
 

@@ -30,16 +30,14 @@ int fail(const char* what) {
 // The face the system picks for the caption buttons' font, Marlett. A system without it falls
 // back to a text font, and the buttons show Marlett's letters ("0", "1", "r") instead.
 std::wstring captionButtonFace() {
-    HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH, L"Marlett");
-    HGDIOBJ previous = SelectObject(screen, font);
+    const OwnedScreenDc screen(GetDC(nullptr));
+    const OwnedGdiObject font(CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                          SYMBOL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                          DEFAULT_QUALITY, DEFAULT_PITCH, L"Marlett"));
+    HGDIOBJ previous = SelectObject(screen.get(), font.get());
     wchar_t face[LF_FACESIZE] = {};
-    GetTextFaceW(screen, LF_FACESIZE, face);
-    SelectObject(screen, previous);
-    DeleteObject(font);
-    ReleaseDC(nullptr, screen);
+    GetTextFaceW(screen.get(), LF_FACESIZE, face);
+    SelectObject(screen.get(), previous);
     return face;
 }
 

@@ -1,19 +1,19 @@
 // Reads the resources back from the built program file, as Explorer, the loader and the shell
 // see them: the icon group and its images, the version information, the manifest, and the
 // DLLs the file imports.
-#include "driver.h"
+#include "tests/support/files.h"
+#include "tests/support/owned.h"
+#include "tests/support/text.h"
+#include "tests/support/wine.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,14 +21,13 @@
 
 namespace {
 
-std::wstring programPath() {
-    return kelvane::e2e::buildPathOnWindows(KELVANE_EXE_PATH);
-}
+using kelvane::test::lower;
+using kelvane::test::narrow;
+using kelvane::test::OwnedModule;
 
-struct ModuleCloser {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using Module = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser>;
+std::wstring programPath() {
+    return kelvane::test::buildPathOnWindows(KELVANE_EXE_PATH);
+}
 
 // One resource's bytes, or nothing when the file does not have it.
 std::vector<BYTE> resourceBytes(HMODULE module, LPCWSTR type, LPCWSTR name) {
@@ -69,9 +68,9 @@ protected:
         ASSERT_NE(nullptr, module_.get())
             << "cannot load " << std::string(KELVANE_EXE_PATH) << ", error " << GetLastError();
     }
-    static Module module_;
+    static OwnedModule module_;
 };
-Module ProgramFile::module_;
+OwnedModule ProgramFile::module_;
 
 // "size/bpp" as the image data itself says: a DIB (colour and mask, so twice as high) or a PNG.
 std::string imageHeader(const std::vector<BYTE>& image) {
@@ -164,10 +163,6 @@ std::wstring versionString(const std::vector<BYTE>& block, const std::wstring& n
     return std::wstring(static_cast<const wchar_t*>(value));
 }
 
-std::string narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());  // the values compared here are ASCII
-}
-
 TEST(ProgramVersion, FixedPartStringsAndTranslation) {
     const std::wstring path = programPath();
     DWORD ignored = 0;
@@ -249,14 +244,11 @@ TEST_F(ProgramFile, ManifestAsksForAdministratorAndCommonControlsSix) {
     EXPECT_EQ("6595b64144ccf1df", attribute(controls, "publicKeyToken"));
     EXPECT_EQ("*", attribute(controls, "language"));
 
-    std::string lower = xml;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    EXPECT_EQ(std::string::npos, lower.find("dpiaware")) << "the manifest has a DPI entry";
+    EXPECT_EQ(std::string::npos, lower(xml).find("dpiaware")) << "the manifest has a DPI entry";
 }
 
 // The names of the DLLs in the import directory of a PE file, 32- or 64-bit, lower case.
-std::vector<std::string> importedDlls(const std::vector<char>& file) {
+std::vector<std::string> importedDlls(const std::string& file) {
     auto read = [&](size_t offset, void* out, size_t size) {
         if (offset + size > file.size()) return false;
         std::memcpy(out, file.data() + offset, size);
@@ -299,10 +291,7 @@ std::vector<std::string> importedDlls(const std::vector<char>& file) {
         const size_t name = fileOffset(entry.Name);
         if (name >= file.size()) break;
         const char* start = file.data() + name;
-        std::string dll(start, std::find(start, file.data() + file.size(), '\0'));
-        std::transform(dll.begin(), dll.end(), dll.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        names.push_back(dll);
+        names.push_back(lower(std::string(start, std::find(start, file.data() + file.size(), '\0'))));
     }
     if (directory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].VirtualAddress != 0) {
         names.push_back("<delay-load imports>");
@@ -311,12 +300,10 @@ std::vector<std::string> importedDlls(const std::vector<char>& file) {
 }
 
 TEST(ProgramImports, OnlySystemDlls) {
-    std::ifstream in(programPath().c_str(), std::ios::binary);
-    ASSERT_TRUE(in) << "cannot open " << std::string(KELVANE_EXE_PATH);
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
+    const std::optional<std::string> file = kelvane::test::readFile(programPath());
+    ASSERT_TRUE(file) << "cannot read " << std::string(KELVANE_EXE_PATH);
 
-    const std::vector<std::string> dlls = importedDlls(file);
+    const std::vector<std::string> dlls = importedDlls(*file);
     ASSERT_FALSE(dlls.empty()) << "no import directory found";
     EXPECT_NE(dlls.end(), std::find(dlls.begin(), dlls.end(), "kernel32.dll"));
     // Windows' own DLLs, found in the system folder whatever lies beside the program.

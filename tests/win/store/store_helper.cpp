@@ -8,6 +8,8 @@
 //     lies in that folder.
 #include "hosts/hosts_store.h"
 
+#include "tests/support/owned.h"
+
 #include <windows.h>
 
 #include <string>
@@ -17,16 +19,16 @@ namespace {
 int hold(const wchar_t* mode, const wchar_t* file, const wchar_t* readyName,
          const wchar_t* quitName, DWORD holdMs) {
     const bool exclusive = std::wstring(mode) == L"hold-exclusive";
-    const HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, readyName);
-    const HANDLE quit = OpenEventW(SYNCHRONIZE, FALSE, quitName);
+    const kelvane::test::OwnedHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, readyName));
+    const kelvane::test::OwnedHandle quit(OpenEventW(SYNCHRONIZE, FALSE, quitName));
     if (!ready || !quit) return 3;
-    const HANDLE held = CreateFileW(file, exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                                    exclusive ? 0 : FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (held == INVALID_HANDLE_VALUE) return 2;
-    SetEvent(ready);
-    WaitForSingleObject(quit, holdMs);
-    CloseHandle(held);
+    const kelvane::test::OwnedFile held(
+        CreateFileW(file, exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                    exclusive ? 0 : FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held) return 2;
+    SetEvent(ready.get());
+    WaitForSingleObject(quit.get(), holdMs);
     return 0;
 }
 

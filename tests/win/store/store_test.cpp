@@ -1,8 +1,12 @@
-#include "win_files.h"
+#include "held_file.h"
 
 #include "hosts/hosts_store.h"
 #include "hosts/platform.h"
 #include "tests/file_status_print.h"
+#include "tests/support/files.h"
+#include "tests/support/owned.h"
+#include "tests/support/process.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +22,8 @@ namespace kelvane {
 namespace {
 
 using namespace std::string_literals;
+using namespace kelvane::test;
 using Names = std::vector<std::wstring>;
-using winfiles::TempFolder;
 
 const std::string kOld = "127.0.0.1\tlocalhost\r\n\0old"s;
 
@@ -35,17 +39,17 @@ class StoreFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         hosts = folder / L"hosts";
-        ASSERT_TRUE(winfiles::writeRaw(hosts, kOld));
+        ASSERT_TRUE(writeFile(hosts, kOld));
     }
 
     // A save that must fail and leave the hosts file and its folder exactly as they were.
     void expectRefused(std::string_view data, FileError cause, const char* what) {
         EXPECT_EQ(cause, writeFileBytes(hosts, data).cause) << what;
-        EXPECT_EQ(kOld, winfiles::readRaw(hosts)) << what;
-        EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path())) << what;
+        EXPECT_EQ(kOld, readFile(hosts)) << what;
+        EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path())) << what;
     }
 
-    TempFolder folder;
+    TempFolder folder{L"kelvane-store"};
     Path hosts;
 };
 
@@ -53,24 +57,24 @@ TEST_F(StoreFiles, EveryByteValueSurvivesWriteThenRead) {
     const std::string bytes = everyByteValue();
     const Path fresh = folder / L"fresh";
     EXPECT_EQ(FileStatus(), writeFileBytes(fresh, bytes));
-    EXPECT_EQ(bytes, winfiles::readRaw(fresh));
+    EXPECT_EQ(bytes, readFile(fresh));
     EXPECT_EQ(bytes, readFileBytes(fresh).bytes);
 
     EXPECT_EQ(FileStatus(), writeFileBytes(hosts, bytes));
-    EXPECT_EQ(bytes, winfiles::readRaw(hosts));
-    EXPECT_EQ((Names{L"fresh", L"hosts"}), winfiles::listFolder(folder.path()));
+    EXPECT_EQ(bytes, readFile(hosts));
+    EXPECT_EQ((Names{L"fresh", L"hosts"}), listFolder(folder.path()));
 }
 
 TEST_F(StoreFiles, TheEmptyByteStringGivesAZeroByteFile) {
     EXPECT_EQ(FileStatus(), writeFileBytes(hosts, emptyByteString()));
-    EXPECT_EQ(""s, winfiles::readRaw(hosts));
+    EXPECT_EQ(""s, readFile(hosts));
     const FileBytes read = readFileBytes(hosts);
     EXPECT_EQ(FileStatus(), read.status);
     EXPECT_EQ(""s, read.bytes);
 }
 
 TEST_F(StoreFiles, MissingEmptyAndFolderReadsGiveNoBytesAndTheirCause) {
-    ASSERT_TRUE(winfiles::writeRaw(folder / L"empty", ""));
+    ASSERT_TRUE(writeFile(folder / L"empty", ""));
     const FileBytes missing = readFileBytes(folder / L"missing");
     EXPECT_EQ((FileStatus{FileError::notFound, ERROR_FILE_NOT_FOUND}), missing.status);
     EXPECT_EQ(""s, missing.bytes);
@@ -87,7 +91,7 @@ TEST_F(StoreFiles, MissingEmptyAndFolderReadsGiveNoBytesAndTheirCause) {
 
 TEST_F(StoreFiles, AMissingFolderGivesZeroAndCreatesNothing) {
     EXPECT_EQ(FileError::notFound, writeFileBytes(folder / L"missing\\hosts", "x").cause);
-    EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path()));
+    EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path()));
 }
 
 TEST_F(StoreFiles, AReadOnlyFileIsRefused) {
@@ -101,13 +105,13 @@ TEST_F(StoreFiles, SavingKeepsTheFilesAttributes) {
     ASSERT_TRUE(SetFileAttributesW(hosts.c_str(), kept));
     ASSERT_EQ(kept, GetFileAttributesW(hosts.c_str()));
     EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
-    EXPECT_EQ("new"s, winfiles::readRaw(hosts));
+    EXPECT_EQ("new"s, readFile(hosts));
     EXPECT_EQ(kept, GetFileAttributesW(hosts.c_str()) & (kept | FILE_ATTRIBUTE_READONLY));
 }
 
 TEST_F(StoreFiles, AFileHeldWithoutSharingThroughoutIsLeftAloneWithinTheBound) {
     {
-        winfiles::HeldFile held(hosts, true);
+        HeldFile held(hosts, true);
         ASSERT_TRUE(held.holding());
         const ULONGLONG start = GetTickCount64();
         EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), writeFileBytes(hosts, "new"));
@@ -122,67 +126,64 @@ TEST_F(StoreFiles, AFileHeldWithoutSharingThroughoutIsLeftAloneWithinTheBound) {
         EXPECT_LT(readTook, 3000u) << "expected the answer within 3 s, got it after " << readTook << " ms";
         EXPECT_GE(readTook, 500u) << "expected the hold to be waited on, gave up after " << readTook << " ms";
     }
-    EXPECT_EQ(kOld, winfiles::readRaw(hosts));
-    EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path()));
+    EXPECT_EQ(kOld, readFile(hosts));
+    EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path()));
 }
 
 // A scanner or indexer opening the file right after a change holds it for a moment.
 TEST_F(StoreFiles, AShortHoldByAnotherProcessIsWaitedOut) {
     for (DWORD holdMs : {150u, 400u, 800u}) {
         for (bool exclusive : {true, false}) {
-            ASSERT_TRUE(winfiles::writeRaw(hosts, kOld));
-            winfiles::HeldFile held(hosts, exclusive, holdMs);
+            ASSERT_TRUE(writeFile(hosts, kOld));
+            HeldFile held(hosts, exclusive, holdMs);
             ASSERT_TRUE(held.holding());
             const std::string what = std::to_string(holdMs) + " ms, " + (exclusive ? "exclusive" : "reading");
             EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new bytes")) << what;
-            EXPECT_EQ("new bytes"s, winfiles::readRaw(hosts)) << what;
-            EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path())) << what;
+            EXPECT_EQ("new bytes"s, readFile(hosts)) << what;
+            EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path())) << what;
         }
     }
 }
 
-// The security descriptor in SDDL, owner and DACL, as the platform reports it.
-std::wstring securityOf(const Path& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
-                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
-        return L"<unreadable>";
-    }
-    LPWSTR text = nullptr;
-    std::wstring result = L"<unconvertible>";
-    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+// A security descriptor's owner and DACL in SDDL.
+std::wstring sddlOf(PSECURITY_DESCRIPTOR descriptor) {
+    OwnedLocal<LPWSTR> text;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
             descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-            &text, nullptr)) {
-        result = text;
-        LocalFree(text);
+            text.put(), nullptr)) {
+        return L"<unconvertible>";
     }
-    LocalFree(descriptor);
-    return result;
+    return text.get();
 }
 
-std::string narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
+// The file's security descriptor in SDDL, owner and DACL, as the platform reports it.
+std::wstring securityOf(const Path& path) {
+    OwnedLocal<PSECURITY_DESCRIPTOR> descriptor;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, descriptor.put()) != ERROR_SUCCESS) {
+        return L"<unreadable>";
+    }
+    return sddlOf(descriptor.get());
 }
 
 TEST_F(StoreFiles, SavingKeepsTheFilesSecurity) {
     // Full control for SYSTEM and the administrators, nothing for anybody else, nothing
     // inherited: unlike what a new file in the folder gets.
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    OwnedLocal<PSECURITY_DESCRIPTOR> descriptor;
     ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
-        L"D:P(A;;FA;;;SY)(A;;FA;;;BA)", SDDL_REVISION_1, &descriptor, nullptr));
+        L"D:P(A;;FA;;;SY)(A;;FA;;;BA)", SDDL_REVISION_1, descriptor.put(), nullptr));
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted));
     Path name = hosts;
     ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
               SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT,
                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                     nullptr, nullptr, dacl, nullptr));
-    LocalFree(descriptor);
     const std::wstring before = securityOf(hosts);
-    ASSERT_TRUE(winfiles::writeRaw(folder / L"fresh", "x"));
+    ASSERT_TRUE(writeFile(folder / L"fresh", "x"));
     const std::wstring fresh = securityOf(folder / L"fresh");
     ASSERT_TRUE(DeleteFileW((folder / L"fresh").c_str()));
     if (fresh == before) {
@@ -192,28 +193,28 @@ TEST_F(StoreFiles, SavingKeepsTheFilesSecurity) {
     }
 
     ASSERT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
-    EXPECT_EQ("new"s, winfiles::readRaw(hosts));
+    EXPECT_EQ("new"s, readFile(hosts));
     const std::wstring after = securityOf(hosts);
     EXPECT_EQ(before, after) << "expected " << narrow(before) << ", got " << narrow(after);
 }
 
 TEST_F(StoreFiles, RemovesItsOwnLeftoversButNoOtherFile) {
     const Names others = {L"hosts.bak", L"kelvane-save-notes.txt", L"lmhosts.sam"};
-    for (const std::wstring& name : others) ASSERT_TRUE(winfiles::writeRaw(folder / name, "theirs"));
-    ASSERT_TRUE(winfiles::writeRaw(folder / L"kelvane-save-77-1.tmp", "half a save"));
-    ASSERT_TRUE(winfiles::writeRaw(folder / L"kelvane-save-78-2.tmp", "a save under way"));
-    winfiles::HeldFile inUse(folder / L"kelvane-save-78-2.tmp", true);
+    for (const std::wstring& name : others) ASSERT_TRUE(writeFile(folder / name, "theirs"));
+    ASSERT_TRUE(writeFile(folder / L"kelvane-save-77-1.tmp", "half a save"));
+    ASSERT_TRUE(writeFile(folder / L"kelvane-save-78-2.tmp", "a save under way"));
+    HeldFile inUse(folder / L"kelvane-save-78-2.tmp", true);
     ASSERT_TRUE(inUse.holding());
 
     EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
     const Names expected = {L"hosts", L"hosts.bak", L"kelvane-save-78-2.tmp",
                             L"kelvane-save-notes.txt", L"lmhosts.sam"};
-    EXPECT_EQ(expected, winfiles::listFolder(folder.path()));
-    EXPECT_EQ("theirs"s, winfiles::readRaw(folder / L"hosts.bak"));
+    EXPECT_EQ(expected, listFolder(folder.path()));
+    EXPECT_EQ("theirs"s, readFile(folder / L"hosts.bak"));
 }
 
 TEST_F(StoreFiles, AFileHeldForReadingReadsButIsNotWritten) {
-    winfiles::HeldFile held(hosts, false);
+    HeldFile held(hosts, false);
     ASSERT_TRUE(held.holding());
     EXPECT_EQ(kOld, readFileBytes(hosts).bytes);
     expectRefused("new", FileError::held, "held for reading");
@@ -279,8 +280,8 @@ TEST_F(StoreFiles, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
         c.spoil(spoiled);
         ScopedPlatformCalls inForce(spoiled);
         EXPECT_EQ(c.expected, writeFileBytes(hosts, "new bytes")) << c.what;
-        EXPECT_EQ(kOld, winfiles::readRaw(hosts)) << c.what;
-        EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(folder.path())) << c.what;
+        EXPECT_EQ(kOld, readFile(hosts)) << c.what;
+        EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path())) << c.what;
     }
 }
 
@@ -327,7 +328,7 @@ TEST(HostsPath, IsTheSystemFolderThenTwoBackslashesThenDriversEtcHosts) {
     EXPECT_EQ(expected, hostsPath);
     // The platform takes the doubled separator as one.
     const Path single = Path(system, length) + L"\\drivers\\etc\\hosts";
-    const std::optional<std::string> raw = winfiles::readRaw(single);
+    const std::optional<std::string> raw = readFile(single);
     ASSERT_TRUE(raw);
     const FileBytes read = readFileBytes(hostsPath);
     EXPECT_EQ(FileStatus(), read.status);
@@ -337,15 +338,16 @@ TEST(HostsPath, IsTheSystemFolderThenTwoBackslashesThenDriversEtcHosts) {
 TEST(BackupPath, WorksForAProgramInAFolderNamedInChineseAndKorean) {
     TempFolder outer(L"kelvane-backup");
     const Path programFolder = outer / L"\u5907\u4EFD \uBC31\uC5C5";  // 备份 백업
-    ASSERT_TRUE(winfiles::makeFolder(programFolder));
+    ASSERT_TRUE(makeFolder(programFolder));
     const Path helper = programFolder + L"\\kelvane_store_helper.exe";
-    ASSERT_TRUE(CopyFileW((winfiles::programFolder() + L"\\kelvane_store_helper.exe").c_str(),
+    ASSERT_TRUE(CopyFileW((thisProgramsFolder() + L"\\kelvane_store_helper.exe").c_str(),
                           helper.c_str(), TRUE));
 
-    EXPECT_EQ(1 | 2 | 4, winfiles::runHelper(helper, L"backup"));
-    const std::optional<std::string> hostsBytes = winfiles::readRaw(resolveHostsPath());
+    EXPECT_EQ(std::optional<DWORD>(1 | 2 | 4),
+              runToEnd(L"\"" + helper + L"\" backup", kSlowMs));
+    const std::optional<std::string> hostsBytes = readFile(resolveHostsPath());
     ASSERT_TRUE(hostsBytes);
-    EXPECT_EQ(hostsBytes, winfiles::readRaw(programFolder + L"\\Host_Bak"));
+    EXPECT_EQ(hostsBytes, readFile(programFolder + L"\\Host_Bak"));
 }
 
 // A folder path well past 260 characters, made one level at a time; empty when the platform
@@ -354,7 +356,7 @@ Path makeDeepFolder(const Path& base) {
     Path folder = base;
     for (int level = 0; level < 12; ++level) {
         folder += L"\\\u00E9\uD55C\u4E2D-level-" + std::to_wstring(level) + L"-of-a-deep-tree";
-        if (!winfiles::makeFolder(folder)) return Path();
+        if (!makeFolder(folder)) return Path();
     }
     return folder;
 }
@@ -369,7 +371,7 @@ TEST(LongPaths, AreNotCut) {
     EXPECT_EQ(FileStatus(), writeFileBytes(file, "first"));
     EXPECT_EQ(FileStatus(), writeFileBytes(file, "second"));
     EXPECT_EQ("second"s, readFileBytes(file).bytes);
-    EXPECT_EQ(Names{L"hosts"}, winfiles::listFolder(deep));
+    EXPECT_EQ(Names{L"hosts"}, listFolder(deep));
 }
 
 }  // namespace

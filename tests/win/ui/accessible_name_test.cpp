@@ -3,6 +3,10 @@
 #include "ui/text_box.h"
 #include "ui/text_box_descriptions.h"
 
+#include "tests/support/text.h"
+
+#include "accessible_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <ole2.h>
@@ -15,28 +19,13 @@
 namespace kelvane {
 namespace {
 
+using e2e::childSelf;
+using test::hresultText;
+
 constexpr wchar_t kName[] = L"测试 address";
 constexpr ControlRect kRect = {32, 15, 136, 24};
 
-std::string hex(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(result));
-    return text;
-}
-
-VARIANT self() {
-    VARIANT child;
-    VariantInit(&child);
-    child.vt = VT_I4;
-    child.lVal = CHILDID_SELF;
-    return child;
-}
-
-std::wstring taken(BSTR text) {
-    std::wstring result = text ? std::wstring(text, SysStringLen(text)) : L"<none>";
-    SysFreeString(text);
-    return result;
-}
+std::wstring taken(BSTR text) { return e2e::takeText(text).value_or(L"<none>"); }
 
 ComRef<IAccessible> clientObject(HWND window) {
     ComRef<IAccessible> object;
@@ -47,7 +36,7 @@ ComRef<IAccessible> clientObject(HWND window) {
 
 std::wstring nameOf(IAccessible& object) {
     BSTR name = nullptr;
-    object.get_accName(self(), &name);
+    object.get_accName(childSelf(), &name);
     return taken(name);
 }
 
@@ -70,7 +59,7 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(gOle)) << hex(gOle);
+        ASSERT_TRUE(SUCCEEDED(gOle)) << hresultText(gOle);
         ASSERT_NE(nullptr, gParent);
         box_ = makeTextBox(gParent, kAddressBoxDescription, kRect, L"127.0.0.1", 1, WS_TABSTOP,
                            kName);
@@ -94,30 +83,30 @@ TEST_F(AccessibleNameTest, TheBoxHasItsNameAndThePlatformsRoleValueAndPlace) {
     const BoxNaming& naming = boxNaming(*box_);
     ASSERT_NE(NamingWay::none, naming.way);
     if (naming.way == NamingWay::wrapper) {
-        EXPECT_TRUE(FAILED(naming.annotation)) << hex(naming.annotation);
+        EXPECT_TRUE(FAILED(naming.annotation)) << hresultText(naming.annotation);
         std::printf("annotation refused with %s: the box answers WM_GETOBJECT\n",
-                    hex(naming.annotation).c_str());
+                    hresultText(naming.annotation).c_str());
     }
     HWND window = boxWindow(*box_);
     ComRef<IAccessible> object = clientObject(window);
     ASSERT_TRUE(object);
     EXPECT_EQ(std::wstring(kName), nameOf(*object.get()));
-    EXPECT_EQ(S_OK, naming.wrapper) << hex(naming.wrapper);
+    EXPECT_EQ(S_OK, naming.wrapper) << hresultText(naming.wrapper);
 
     VARIANT role;
     VariantInit(&role);
-    ASSERT_EQ(S_OK, object->get_accRole(self(), &role));
+    ASSERT_EQ(S_OK, object->get_accRole(childSelf(), &role));
     EXPECT_EQ(VT_I4, role.vt);
     EXPECT_EQ(ROLE_SYSTEM_TEXT, role.lVal);
     BSTR value = nullptr;
-    ASSERT_EQ(S_OK, object->get_accValue(self(), &value));
+    ASSERT_EQ(S_OK, object->get_accValue(childSelf(), &value));
     EXPECT_EQ(L"127.0.0.1", taken(value));
 
     RECT client{};
     GetClientRect(window, &client);
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
     LONG left = 0, top = 0, width = 0, height = 0;
-    ASSERT_EQ(S_OK, object->accLocation(&left, &top, &width, &height, self()));
+    ASSERT_EQ(S_OK, object->accLocation(&left, &top, &width, &height, childSelf()));
     EXPECT_EQ(client.left, left);
     EXPECT_EQ(client.top, top);
     EXPECT_EQ(client.right - client.left, width);
@@ -177,11 +166,11 @@ TEST_F(AccessibleNameTest, TheObjectOfABoxThatIsGoneAnswersNoMore) {
     box_.reset();
 
     BSTR name = nullptr;
-    EXPECT_EQ(CO_E_OBJNOTCONNECTED, object->get_accName(self(), &name));
+    EXPECT_EQ(CO_E_OBJNOTCONNECTED, object->get_accName(childSelf(), &name));
     EXPECT_EQ(nullptr, name);
     VARIANT role;
     VariantInit(&role);
-    EXPECT_EQ(CO_E_OBJNOTCONNECTED, object->get_accRole(self(), &role));
+    EXPECT_EQ(CO_E_OBJNOTCONNECTED, object->get_accRole(childSelf(), &role));
     HWND window = reinterpret_cast<HWND>(1);
     EXPECT_EQ(CO_E_OBJNOTCONNECTED, WindowFromAccessibleObject(object.get(), &window));
 }

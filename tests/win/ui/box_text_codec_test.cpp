@@ -2,7 +2,7 @@
 // whatever the ANSI code page of the test process is.
 #include "ui/box_text_codec.h"
 
-#include "hex.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 
 namespace kelvane {
 namespace {
+
+using test::printable;
 
 std::wstring plainDecode(const std::string& bytes, UINT codePage) {
     std::wstring out(bytes.size(), L'\0');
@@ -33,7 +35,7 @@ TEST_P(CodecInCodePage, EverySingleByteRoundTrips) {
     const UINT cp = GetParam();
     for (int b = 1; b < 256; ++b) {
         const std::string bytes(1, static_cast<char>(b));
-        EXPECT_EQ(hex(bytes), hex(encodeBoxText(decodeBoxText(bytes, cp), cp))) << "byte " << b;
+        EXPECT_EQ(printable(bytes), printable(encodeBoxText(decodeBoxText(bytes, cp), cp))) << "byte " << b;
     }
 }
 
@@ -46,7 +48,7 @@ TEST_P(CodecInCodePage, EveryPairFollowedByXRoundTrips) {
             const std::string back = encodeBoxText(decodeBoxText(bytes, cp), cp);
             if (back != bytes) {
                 ++failures;
-                ADD_FAILURE() << "expected " << hex(bytes) << ", got " << hex(back);
+                ADD_FAILURE() << "expected " << printable(bytes) << ", got " << printable(back);
             }
         }
     }
@@ -59,7 +61,7 @@ TEST_P(CodecInCodePage, ValidTextConvertsAsTheAFunctions) {
     const std::string ascii = "127.0.0.1\tlocalhost\r\n# comment\n\r\n";
     EXPECT_EQ(plainDecode(ascii, cp), decodeBoxText(ascii, cp));
     const std::wstring typed = L"a\u00e9\u4e2d\u0416\u20ac\U0001F600?\r\n";
-    EXPECT_EQ(hex(plainEncode(typed, cp)), hex(encodeBoxText(typed, cp)));
+    EXPECT_EQ(printable(plainEncode(typed, cp)), printable(encodeBoxText(typed, cp)));
 }
 
 TEST_P(CodecInCodePage, OddBytesInALongTextCostOnlyTheirOwnLines) {
@@ -80,7 +82,7 @@ TEST_P(CodecInCodePage, DecodedTextsSurviveEncoding) {
     const UINT cp = GetParam();
     for (const std::string bytes : {"", "127.0.0.1\tlocalhost\r\n", "a\x81", "\xff\r\n\x81\x7f x",
                                     "# \xe4\xb8\xad\xd6\xd0\r"}) {
-        EXPECT_TRUE(survivesEncoding(decodeBoxText(bytes, cp), cp)) << hex(bytes);
+        EXPECT_TRUE(survivesEncoding(decodeBoxText(bytes, cp), cp)) << printable(bytes);
     }
     // An escape of a byte that decodes to a character of its own comes back as that character;
     // so does half a surrogate pair.
@@ -99,12 +101,12 @@ TEST(BoxTextCodec, EscapesOnlyBytesThatDoNotRoundTrip) {
     EXPECT_EQ(std::wstring(L"a\xdc81\r\nb"), decodeBoxText("a\x81\r\nb", 936));
     // UTF-8 in code page 936: "中" is E4 B8 AD, which GBK reads as one pair and one odd byte.
     const std::string utf8 = "# \xe4\xb8\xad x\r\n";
-    EXPECT_EQ(hex(utf8), hex(encodeBoxText(decodeBoxText(utf8, 936), 936)));
+    EXPECT_EQ(printable(utf8), printable(encodeBoxText(decodeBoxText(utf8, 936), 936)));
     // UTF-8 itself: a truncated sequence is escaped, a four-byte one is a surrogate pair whose
     // low half is a character, not an escape.
     EXPECT_EQ(std::wstring(L"\xdce4\xdcb8z"), decodeBoxText("\xe4\xb8z", 65001));
     EXPECT_EQ(std::wstring(L"\U0001F400"), decodeBoxText("\xf0\x9f\x90\x80", 65001));
-    EXPECT_EQ(hex("\xf0\x9f\x90\x80"), hex(encodeBoxText(L"\U0001F400", 65001)));
+    EXPECT_EQ(printable("\xf0\x9f\x90\x80"), printable(encodeBoxText(L"\U0001F400", 65001)));
 }
 
 TEST(BoxTextCodec, TypedCharactersSurviveOnlyInACodePageThatHoldsThem) {
@@ -119,7 +121,7 @@ TEST(BoxTextCodec, ZeroBytesAndEmptyTextsPassThrough) {
     EXPECT_EQ(std::wstring(), decodeBoxText("", 936));
     EXPECT_EQ(std::string(), encodeBoxText(L"", 936));
     const std::string withZero("a\0b", 3);
-    EXPECT_EQ(hex(withZero), hex(encodeBoxText(decodeBoxText(withZero, 1252), 1252)));
+    EXPECT_EQ(printable(withZero), printable(encodeBoxText(decodeBoxText(withZero, 1252), 1252)));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "ui/box_text_codec.h"
 #include "ui/text_box_descriptions.h"
 
-#include "hex.h"
+#include "tests/support/hosts_lines.h"
+#include "tests/support/text.h"
+#include "tests/support/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,10 @@
 
 namespace kelvane {
 namespace {
+
+using test::hostsLines;
+using test::printable;
+using test::pumpMessages;
 
 struct BoxRow {
     const char* name;
@@ -43,14 +49,6 @@ LRESULT CALLBACK testWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void pumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 class TextBoxTest : public ::testing::Test {
@@ -101,12 +99,10 @@ protected:
 };
 
 std::string hostsLike(size_t size) {
-    std::string text;
-    for (int i = 0; text.size() < size; ++i) {
-        text += "10." + std::to_string(i / 65536 % 256) + "." + std::to_string(i / 256 % 256) +
-                "." + std::to_string(i % 256) + "\thost" + std::to_string(i) + ".example.com\r\n";
-    }
-    return text;
+    return hostsLines(size, [](int i) {
+        return "10." + std::to_string(i / 65536 % 256) + "." + std::to_string(i / 256 % 256) +
+               "." + std::to_string(i % 256) + "\thost" + std::to_string(i) + ".example.com\r\n";
+    });
 }
 
 // ---- made as described -------------------------------------------------------------------
@@ -323,7 +319,7 @@ TEST_F(TextBoxTest, LineEndsAndTabsComeBackWhereTheyWere) {
             setBoxText(box(i), text);
             const MaybeText back = readBoxText(box(i));
             ASSERT_TRUE(back.has_value());
-            EXPECT_EQ(hex(text.substr(0, 40)), hex(back->substr(0, 40))) << kRows[i].name;
+            EXPECT_EQ(printable(text.substr(0, 40)), printable(back->substr(0, 40))) << kRows[i].name;
             EXPECT_TRUE(*back == text) << kRows[i].name << ": expected " << text.size()
                                        << " bytes back, got " << back->size();
         }
@@ -346,7 +342,7 @@ TEST_F(TextBoxTest, EveryByteAndEveryPairComesBackExactly) {
         if (platformCrashesOn(b)) continue;
         const std::string bytes(1, static_cast<char>(b));
         setBoxText(box(kHost), bytes);
-        EXPECT_EQ(hex(bytes), hex(readBoxText(box(kHost)).value_or(""))) << "byte " << b;
+        EXPECT_EQ(printable(bytes), printable(readBoxText(box(kHost)).value_or(""))) << "byte " << b;
     }
     // Each pair followed by "x", 255 of them to a text: "x" always ends a character, so the
     // pairs meet the codec and the control exactly as they would one by one.
@@ -362,8 +358,8 @@ TEST_F(TextBoxTest, EveryByteAndEveryPairComesBackExactly) {
             size_t at = 0;
             while (at < back.size() && at < bytes.size() && back[at] == bytes[at]) ++at;
             at -= at % 3;
-            ADD_FAILURE() << "expected " << hex(bytes.substr(at, 6)) << ", got "
-                          << hex(back.substr(at, 6)) << " (pairs from lead byte " << a << ")";
+            ADD_FAILURE() << "expected " << printable(bytes.substr(at, 6)) << ", got "
+                          << printable(back.substr(at, 6)) << " (pairs from lead byte " << a << ")";
         }
     }
 }
@@ -374,7 +370,7 @@ TEST_F(TextBoxTest, Utf8AndGbkHostsTextsComeBackExactly) {
     const std::string gbk = "# \xd6\xd0 x\r\n# \xb1\xbe\xb5\xd8\xd6\xf7\xbb\xfa\r\n127.0.0.1\tlocalhost\r\n";
     for (const std::string& text : {utf8, gbk}) {
         setBoxText(box(kHost), text);
-        EXPECT_EQ(hex(text), hex(readBoxText(box(kHost)).value_or("")));
+        EXPECT_EQ(printable(text), printable(readBoxText(box(kHost)).value_or("")));
     }
     if (GetACP() == 936) {
         // The box shows GBK as the Chinese it is.
@@ -384,7 +380,7 @@ TEST_F(TextBoxTest, Utf8AndGbkHostsTextsComeBackExactly) {
     } else {
         // What decodes in the ANSI code page is shown as the A function would show it.
         setBoxText(box(kHost), gbk);
-        EXPECT_EQ(hex(gbk), hex(ansiText(edit(kHost))));
+        EXPECT_EQ(printable(gbk), printable(ansiText(edit(kHost))));
     }
 }
 
@@ -393,7 +389,7 @@ TEST_F(TextBoxTest, TypedTextIsEncodedAsTheAFunctionEncodesIt) {
     SendMessageW(edit(kHost), EM_SETSEL, 2, 2);
     typeChars(edit(kHost), L"\u4e2d\u00e9\u0416\u20ac!");
     const std::string expected = ansiText(edit(kHost));
-    EXPECT_EQ(hex(expected), hex(readBoxText(box(kHost)).value_or("")));
+    EXPECT_EQ(printable(expected), printable(readBoxText(box(kHost)).value_or("")));
     EXPECT_EQ(7, GetWindowTextLengthW(edit(kHost)));
 }
 
@@ -619,8 +615,8 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
         const std::string expectedBytes = readBoxText(target).value_or("");
         const std::string gotBytes = saved.value_or("");
         EXPECT_TRUE(expectedBytes == gotBytes)
-            << c.what << ": expected bytes ending in " << hex(lastBytes(expectedBytes)) << ", got "
-            << hex(lastBytes(gotBytes)) << " (" << expectedBytes.size() << " and "
+            << c.what << ": expected bytes ending in " << printable(lastBytes(expectedBytes)) << ", got "
+            << printable(lastBytes(gotBytes)) << " (" << expectedBytes.size() << " and "
             << gotBytes.size() << " bytes)";
     }
 }

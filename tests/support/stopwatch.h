@@ -1,9 +1,10 @@
-// Milliseconds on the performance counter, comparable between processes of one machine.
+// Milliseconds on the performance counter, comparable between processes of one machine: for
+// the benchmark's times, and for the moments a test picks (a kill in the middle of a Save).
 #pragma once
 
 #include <windows.h>
 
-namespace kelvane::bench {
+namespace kelvane::test {
 
 inline double nowMs() {
     static const double ticksPerMs = [] {
@@ -16,4 +17,4 @@ inline double nowMs() {
     return static_cast<double>(counter.QuadPart) / ticksPerMs;
 }
 
-}  // namespace kelvane::bench
+}  // namespace kelvane::test

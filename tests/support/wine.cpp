@@ -1,0 +1,70 @@
+#include "tests/support/wine.h"
+
+#include "tests/support/links.h"
+#include "tests/support/process.h"
+#include "tests/support/text.h"
+#include "tests/support/waits.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace kelvane::test {
+
+namespace {
+
+// Wine's own conversions between its Windows paths and the Unix paths behind them; both
+// answers are the process heap's.
+std::optional<std::string> unixPathOf(const std::wstring& path) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
+    if (!unix) return std::nullopt;
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+std::optional<std::wstring> windowsPathOf(const char* unixPath) {
+    using ToDos = WCHAR*(CDECL*)(LPCSTR);
+    const auto toDos = reinterpret_cast<ToDos>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    WCHAR* dos = toDos ? toDos(unixPath) : nullptr;
+    if (!dos) return std::nullopt;
+    std::wstring result = dos;
+    HeapFree(GetProcessHeap(), 0, dos);
+    return result;
+}
+
+}  // namespace
+
+bool underWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+std::wstring buildPathOnWindows(std::string_view buildPath) {
+    std::wstring path = widen(buildPath);
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+bool makeUnixSymlink(const std::wstring& link, const std::wstring& target) {
+    if (!underWine()) return false;
+    const std::optional<std::string> linkUnix = unixPathOf(link);
+    const std::optional<std::string> targetUnix = unixPathOf(target);
+    const std::optional<std::wstring> ln = windowsPathOf("/bin/ln");
+    if (!linkUnix || !targetUnix || !ln) return false;
+    // Wine starts a Unix program like any other, but gives no handle to wait on: the link
+    // itself is what to wait for.
+    Process process;
+    if (!process.start(*ln, L"-sfn \"" + widen(*targetUnix) + L"\" \"" + widen(*linkUnix) + L"\"")) {
+        return false;
+    }
+    process.detach();
+    return waitUntil([&] { return sameFile(link, target); });
+}
+
+}  // namespace kelvane::test
