@@ -28,6 +28,7 @@ namespace kelvane::bench {
 namespace {
 
 using e2e::hostsFilePath;
+using e2e::kSavedMessage;
 using e2e::MemorySample;
 using e2e::peakPagefileGrowth;
 using e2e::peakWorkingSetGrowth;
@@ -218,7 +219,7 @@ bool runOnce(TimedProgram& kelvane, BaselineEdit& baseline, const std::wstring& 
     measurePair(times.initialize, kelvaneFirst, [&] { return baseline.initialize(texts.templateText); },
                 [&] { return settled(kelvane.initialize(templateLength)); });
     long long savedBytes = fileBytes + static_cast<long long>(toAnsi(texts.entry).size());
-    if (saved.ms < 0 || saved.message != L"Host 修改成功" || fileSize(hostsFilePath()) != savedBytes) {
+    if (saved.ms < 0 || saved.message != kSavedMessage || fileSize(hostsFilePath()) != savedBytes) {
         fail(L"Save did not write the box's text (message: \"" + saved.message + L"\")");
         return false;
     }

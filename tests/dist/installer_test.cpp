@@ -46,7 +46,7 @@ std::wstring shellFolder(int csidl) {
 std::wstring installFolder() { return shellFolder(CSIDL_PROGRAM_FILES) + L"\\Kelvane"; }
 std::wstring installedProgram() { return installFolder() + L"\\kelvane.exe"; }
 std::wstring uninstaller() { return installFolder() + L"\\uninstall.exe"; }
-std::wstring backupFile() { return installFolder() + L"\\Host_Bak"; }
+std::wstring backupFile() { return installFolder() + L"\\" + kBackupName; }
 std::wstring shortcutFile() { return shellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Kelvane.lnk"; }
 
 bool uninstallKeyExists() {
@@ -181,7 +181,8 @@ TEST_F(Installed, InstalledProgramShowsItsWindowAndCloses) {
     Program program;
     ASSERT_TRUE(program.start(installedProgram())) << "cannot start " << narrow(installedProgram());
     const HWND window = program.waitForWindow();
-    ASSERT_NE(nullptr, window) << "expected a visible window titled \"Kelvane 1.0 By 【Tamrel】\"";
+    ASSERT_NE(nullptr, window) << "expected a visible window titled \"" << narrow(kMainWindowTitle)
+                               << "\"";
     EXPECT_EQ(narrow(kMainWindowTitle), narrow(windowText(window)));
     ASSERT_TRUE(closeByTitleBar(window));
     const std::optional<DWORD> code = program.waitForExit();

@@ -200,7 +200,7 @@ ReadyWindow waitUntilReady(DWORD processId, DWORD timeoutMs) {
         }
         ready.window = mainWindowOf(processId);
         if (!ready.window) {
-            ready.problem = "no visible window titled Kelvane 1.0 By 【Tamrel】";
+            ready.problem = "no visible window titled " + narrow(kMainWindowTitle);
             return false;
         }
         ready.controls = findControls(ready.window);
@@ -545,7 +545,7 @@ bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs) {
 std::wstring hostsFilePath() {
     wchar_t system[MAX_PATH + 1] = {};
     GetSystemDirectoryW(system, MAX_PATH + 1);
-    return std::wstring(system) + L"\\drivers\\etc\\hosts";
+    return std::wstring(system) + L"\\" + kHostsFileInSystemFolder;
 }
 
 KeptHostsFile::KeptHostsFile() : path_(hostsFilePath()), original_(readFile(path_)) {}

@@ -35,4 +35,12 @@ const wchar_t* expectedAccessibleName(const ExpectedControl& control) {
     return control.accessibleName ? control.accessibleName : control.text;
 }
 
+std::wstring readWarning(std::wstring_view cause, std::uint32_t systemCode) {
+    std::wstring warning = std::wstring(cause) +
+                           L"\n\n编辑框中现在显示的不是 Host 文件的内容。此时保存，会用编辑框中的内容"
+                           L"替换整个 Host 文件。";
+    if (systemCode) warning += L"\n\n系统错误代码：" + std::to_wstring(systemCode);
+    return warning;
+}
+
 }  // namespace kelvane::e2e

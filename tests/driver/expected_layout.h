@@ -1,7 +1,8 @@
-// What the main window of kelvane.exe should be, seen from outside: its title, size and
-// styles, and its eleven controls. Written down from the window's design, apart from the
-// program's own description of it, so that the tests hold the program against an expectation
-// of their own. The driver finds the controls by this table; the tests check each against it.
+// What kelvane.exe should be, seen from outside: its main window's title, size and styles and
+// its eleven controls, the texts of its messages, and the files it uses. Written down from the
+// window's design, apart from the program's own description of it, so that the tests hold the
+// program against an expectation of their own; every test takes these facts from here. The
+// driver finds the controls by this table; the tests check each against it.
 #pragma once
 
 #include "kelvane_version.h"
@@ -9,6 +10,9 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kelvane::e2e {
 
@@ -60,5 +64,38 @@ const ExpectedControl& expectedControl(HWND MainWindowControls::*control);
 bool isTextBox(const ExpectedControl& control);
 // The name a screen reader announces for the control: a box's own, a button's caption.
 const wchar_t* expectedAccessibleName(const ExpectedControl& control);
+
+// ---- The program's messages, as the user reads them
+
+// The caption of every message box of the program.
+inline constexpr wchar_t kMessageCaption[] = L"Kelvane";
+inline constexpr wchar_t kSavedMessage[] = L"Host 修改成功";
+inline constexpr wchar_t kNotSavedMessage[] = L"Host 保存失败";
+// Read of a file that holds a zero byte.
+inline constexpr wchar_t kZeroByteWarning[] =
+    L"Host 文件中含有空字节，只读取了它之前的内容。保存将丢弃其后的部分。";
+// The cause Read names for a hosts file that another program holds beyond the waits.
+inline constexpr wchar_t kHeldFileCause[] =
+    L"Host 文件正被另一个程序占用（可能是杀毒软件、防火墙或备份工具），等待片刻后仍无法读取。";
+// Read's warning for a hosts file that is there but cannot be read whole: the cause, that the
+// box is not the file, and the system's error code when there is one (not 0).
+std::wstring readWarning(std::wstring_view cause, std::uint32_t systemCode);
+// The program's own report when memory runs out, before it ends.
+inline constexpr wchar_t kOutOfMemoryReport[] =
+    L"内存不足，Kelvane 无法继续运行，必须退出。编辑框中未保存的修改已丢失。";
+
+// ---- Files and holds
+
+// The hosts file, in the system folder.
+inline constexpr wchar_t kHostsFileInSystemFolder[] = L"drivers\\etc\\hosts";
+// How the names of Save's temporary files begin, beside the file it replaces.
+inline constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
+// Backup's copy of the hosts file, in the program's own folder.
+inline constexpr wchar_t kBackupName[] = L"Host_Bak";
+// Read and Save wait out another program's hold on the file for about a second, and answer
+// within this when it holds on.
+inline constexpr DWORD kHeldFileAnswerMs = 3000;
+// A hold is waited on: an answer sooner than this gave up on it.
+inline constexpr DWORD kHeldFileLeastWaitMs = 500;
 
 }  // namespace kelvane::e2e

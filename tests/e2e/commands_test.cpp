@@ -17,18 +17,12 @@
 namespace kelvane::e2e {
 namespace {
 
-constexpr wchar_t kCaption[] = L"Kelvane";
-constexpr wchar_t kSaved[] = L"Host 修改成功";
-constexpr wchar_t kNotSaved[] = L"Host 保存失败";
-constexpr wchar_t kZeroByteWarning[] =
-    L"Host 文件中含有空字节，只读取了它之前的内容。保存将丢弃其后的部分。";
-constexpr wchar_t kFirstEntry[] = L"\r\n127.0.0.1\twww.***.com";
-// Read's warning for a hosts file that another program holds beyond the waits, with the code
-// of a sharing violation.
-constexpr wchar_t kHeldWarning[] =
-    L"Host 文件正被另一个程序占用（可能是杀毒软件、防火墙或备份工具），等待片刻后仍无法读取。\n\n"
-    L"编辑框中现在显示的不是 Host 文件的内容。此时保存，会用编辑框中的内容替换整个 Host 文件。\n\n"
-    L"系统错误代码：32";
+// A box's first text, as the program starts.
+std::wstring firstText(HWND MainWindowControls::*box) { return expectedControl(box).text; }
+
+// What Add appends to the large box with the small boxes as they start.
+const std::wstring kFirstEntry = L"\r\n" + firstText(&MainWindowControls::addressBox) + L"\t" +
+                                 firstText(&MainWindowControls::nameBox);
 
 class CommandTest : public ::testing::Test {
 protected:
@@ -112,7 +106,7 @@ TEST_F(CommandTest, ReadOfAFileWithAZeroByteShowsThePartBeforeItAndWarns) {
     HWND box = clickForMessage(c_.read);
     ASSERT_NE(nullptr, box) << "no warning after reading a file with a zero byte";
     const MessageBoxContent content = readMessageBox(box);
-    EXPECT_EQ(std::wstring(kCaption), content.caption);
+    EXPECT_EQ(std::wstring(kMessageCaption), content.caption);
     EXPECT_EQ(std::wstring(kZeroByteWarning), content.text);
     EXPECT_EQ(IDI_WARNING, messageBoxIcon(box));
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the warning must be modal";
@@ -123,7 +117,7 @@ TEST_F(CommandTest, ReadOfAFileWithAZeroByteShowsThePartBeforeItAndWarns) {
     // Saving now keeps only the part that was shown.
     HWND saved = clickForMessage(c_.save);
     ASSERT_NE(nullptr, saved);
-    EXPECT_EQ(std::wstring(kSaved), readMessageBox(saved).text);
+    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(saved).text);
     answerDialog(saved, IDOK);
     EXPECT_EQ(printable(std::string("127.0.0.1 a\r\n")), printable(readFile(hostsPath_)));
 }
@@ -191,10 +185,12 @@ TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
     const ULONGLONG took = GetTickCount64() - start;
     ASSERT_NE(nullptr, box) << "no warning after reading a file held for good";
     std::printf("Read of a file held for good: the warning came after %lu ms\n", static_cast<unsigned long>(took));
-    EXPECT_LT(took, 3000u) << "expected the warning within 3 s, got it after " << took << " ms";
+    EXPECT_LT(took, kHeldFileAnswerMs)
+        << "expected the warning within " << kHeldFileAnswerMs << " ms, got it after " << took << " ms";
     const MessageBoxContent content = readMessageBox(box);
-    EXPECT_EQ(std::wstring(kCaption), content.caption);
-    EXPECT_EQ(narrow(kHeldWarning), narrow(content.text));
+    EXPECT_EQ(std::wstring(kMessageCaption), content.caption);
+    // The code of a sharing violation.
+    EXPECT_EQ(narrow(readWarning(kHeldFileCause, ERROR_SHARING_VIOLATION)), narrow(content.text));
     EXPECT_EQ(IDI_WARNING, messageBoxIcon(box));
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the warning must be modal";
     EXPECT_EQ(L"", boxText(c_.hostBox)) << "the box must not look like the file";
@@ -211,8 +207,8 @@ TEST_F(CommandTest, SaveWritesExactlyTheBoxBytesAndReportsSuccess) {
     HWND box = clickForMessage(c_.save);
     ASSERT_NE(nullptr, box) << "no message after Save";
     const MessageBoxContent content = readMessageBox(box);
-    EXPECT_EQ(std::wstring(kCaption), content.caption);
-    EXPECT_EQ(std::wstring(kSaved), content.text);
+    EXPECT_EQ(std::wstring(kMessageCaption), content.caption);
+    EXPECT_EQ(std::wstring(kSavedMessage), content.text);
     EXPECT_FALSE(content.hasIcon) << "the success message has no icon";
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the message must be modal";
     ASSERT_TRUE(answerDialog(box, IDOK));
@@ -225,7 +221,7 @@ TEST_F(CommandTest, SaveOfAnEmptyBoxWritesAnEmptyFile) {
     ASSERT_TRUE(setEditText(c_.hostBox, L""));
     HWND box = clickForMessage(c_.save);
     ASSERT_NE(nullptr, box);
-    EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
     answerDialog(box, IDOK);
     EXPECT_EQ(printable(std::string()), printable(readFile(hostsPath_)));
 }
@@ -250,8 +246,8 @@ TEST_P(SaveRefusedTest, ReportsFailureAndKeepsTheFile) {
     hold.reset();
     ASSERT_NE(nullptr, box) << "no message after a refused Save";
     const MessageBoxContent content = readMessageBox(box);
-    EXPECT_EQ(std::wstring(kCaption), content.caption);
-    EXPECT_EQ(std::wstring(kNotSaved), content.text);
+    EXPECT_EQ(std::wstring(kMessageCaption), content.caption);
+    EXPECT_EQ(std::wstring(kNotSavedMessage), content.text);
     EXPECT_EQ(IDI_ERROR, messageBoxIcon(box));
     answerDialog(box, IDOK);
     SetFileAttributesW(hostsPath_.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -278,7 +274,7 @@ TEST_P(RoundTripTest, ReadThenSaveGivesBackTheSameBytes) {
     putHostsFile("overwritten meanwhile");
     HWND box = clickForMessage(c_.save);
     ASSERT_NE(nullptr, box) << rt.what;
-    EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text) << rt.what;
+    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text) << rt.what;
     answerDialog(box, IDOK);
     EXPECT_EQ(printable(rt.file), printable(readFile(hostsPath_))) << rt.what;
 }
@@ -295,8 +291,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "a\x80\x81\x8D\x8F\x90\x9D\xA0\xFE\xFF x\r\n\x81\r\n\xFF\x30 \x81"}));
 
 // ---- A hosts file that is a link
-
-constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
 
 // The hosts path a symbolic link to a file in another folder (a synced or managed one), as
 // `mklink` makes it on Windows. The test makes it from the Linux side, which Wine shows as the
@@ -343,7 +337,7 @@ TEST_F(LinkedHostsTest, SaveReplacesTheLinkedFileAndKeepsTheLink) {
     ASSERT_TRUE(setEditText(c_.hostBox, text));
     HWND box = clickForMessage(c_.save);
     ASSERT_NE(nullptr, box) << "no message after Save";
-    EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
     answerDialog(box, IDOK);
     EXPECT_TRUE(sameFile(hostsPath_, realFile_)) << "the hosts path is no longer a link to the file";
     EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(realFile_)));
@@ -363,7 +357,7 @@ TEST_F(CommandTest, SaveOfAHostsFileWithTwoNamesChangesBoth) {
     ASSERT_TRUE(setEditText(c_.hostBox, text));
     HWND box = clickForMessage(c_.save);
     ASSERT_NE(nullptr, box) << "no message after Save";
-    EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
     answerDialog(box, IDOK);
     EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(hostsPath_)));
     EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(secondName)));
@@ -414,7 +408,7 @@ struct AddCase {
     const wchar_t* address;  // nullptr: the box's first text
     const wchar_t* name;
     int clicks;
-    const wchar_t* after;
+    std::wstring after;
 };
 
 class AddTest : public CommandTest, public ::testing::WithParamInterface<AddCase> {};
@@ -431,7 +425,7 @@ TEST_P(AddTest, AppendsOneEntryLinePerClick) {
     const std::wstring address = boxText(c_.addressBox);
     const std::wstring name = boxText(c_.nameBox);
     for (int i = 0; i < ac.clicks; ++i) ASSERT_TRUE(clickAndFinish(c_.add)) << ac.what;
-    EXPECT_EQ(std::wstring(ac.after), boxText(c_.hostBox)) << ac.what;
+    EXPECT_EQ(ac.after, boxText(c_.hostBox)) << ac.what;
     EXPECT_EQ(address, boxText(c_.addressBox)) << ac.what << ": the address box changed";
     EXPECT_EQ(name, boxText(c_.nameBox)) << ac.what << ": the name box changed";
 }
@@ -440,10 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, AddTest,
     ::testing::Values(
         AddCase{"first texts into an empty box", L"", nullptr, nullptr, 1, kFirstEntry},
-        AddCase{"twice", L"", nullptr, nullptr, 2,
-                L"\r\n127.0.0.1\twww.***.com\r\n127.0.0.1\twww.***.com"},
-        AddCase{"after a line end", L"# top\r\n", nullptr, nullptr, 1,
-                L"# top\r\n\r\n127.0.0.1\twww.***.com"},
+        AddCase{"twice", L"", nullptr, nullptr, 2, kFirstEntry + kFirstEntry},
+        AddCase{"after a line end", L"# top\r\n", nullptr, nullptr, 1, L"# top\r\n" + kFirstEntry},
         AddCase{"exactly as typed", L"x", L" 10.0.0.1 ", L"a b.example ", 1,
                 L"x\r\n 10.0.0.1 \ta b.example "},
         AddCase{"empty boxes", L"x", L"", L"", 1, L"x\r\n\t"}));
@@ -705,7 +697,7 @@ TEST_F(PointerTest, ReadsWarningIsAnsweredWithTheArrow) {
 
 class BackupTest : public CommandTest {
 protected:
-    std::wstring backupPath() { return folder_.file(L"Host_Bak"); }
+    std::wstring backupPath() { return folder_.file(kBackupName); }
 
     // Clicks Backup and waits for the shell's question, which has no owner.
     HWND clickForShellDialog() {

@@ -20,12 +20,10 @@ namespace {
 
 constexpr int kKills = 50;
 constexpr int kLinkedKills = 25;
-constexpr wchar_t kSaved[] = L"Host 修改成功";
-constexpr wchar_t kTempPrefix[] = L"kelvane-save-";
 
-// The names of our temporary files in the folder.
+// The names of Save's temporary files in the folder.
 std::vector<std::wstring> saveTemps(const std::wstring& folder) {
-    return filesStartingWith(folder, kTempPrefix);
+    return filesStartingWith(folder, kSaveTempPrefix);
 }
 
 // Waits until `ms` after `startMs` without giving up the processor, for a kill that lands
@@ -57,7 +55,7 @@ protected:
     void startWithText(const std::wstring& text, const std::string& old) {
         ASSERT_TRUE(program_.start(folder_.exePath()));
         window_ = program_.waitForWindow();
-        ASSERT_NE(nullptr, window_) << "no window titled Kelvane 1.0 By 【Tamrel】";
+        ASSERT_NE(nullptr, window_) << "no window titled " << narrow(kMainWindowTitle);
         controls_ = findControls(window_);
         ASSERT_NE(nullptr, controls_.hostBox);
         ASSERT_NE(nullptr, controls_.save);
@@ -82,7 +80,7 @@ protected:
         HWND box = waitForDialog(window_, kLargeCommandMs);
         const double saveMs = nowMs() - clicked;
         ASSERT_NE(nullptr, box) << "no message after Save";
-        ASSERT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+        ASSERT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
         ASSERT_EQ(newBytes, readFile(hostsPath_)) << "an uncut Save did not write the box";
         if (linkHolds) {
             ASSERT_TRUE(linkHolds()) << "an uncut Save broke the link";
@@ -135,7 +133,7 @@ protected:
         ASSERT_TRUE(click(controls_.save));
         box = waitForDialog(window_, kLargeCommandMs);
         ASSERT_NE(nullptr, box) << "no message after Save";
-        EXPECT_EQ(std::wstring(kSaved), readMessageBox(box).text);
+        EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
         EXPECT_EQ(newBytes, readFile(hostsPath_));
         if (linkHolds) {
             EXPECT_TRUE(linkHolds()) << "the last Save broke the link";

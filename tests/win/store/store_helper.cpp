@@ -10,6 +10,8 @@
 
 #include "tests/support/owned.h"
 
+#include "expected_layout.h"
+
 #include <windows.h>
 
 #include <string>
@@ -42,7 +44,7 @@ int backup() {
     std::wstring current(size, L'\0');
     current.resize(GetCurrentDirectoryW(size, &current[0]));
     if (current == *directory) result |= 2;
-    if (kelvane::resolveBackupPath() == *directory + L"\\Host_Bak") result |= 4;
+    if (kelvane::resolveBackupPath() == *directory + L"\\" + kelvane::e2e::kBackupName) result |= 4;
     return result;
 }
 

@@ -8,6 +8,8 @@
 #include "tests/support/process.h"
 #include "tests/support/text.h"
 
+#include "expected_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,6 +25,11 @@ namespace {
 
 using namespace std::string_literals;
 using namespace kelvane::test;
+using e2e::kBackupName;
+using e2e::kHeldFileAnswerMs;
+using e2e::kHeldFileLeastWaitMs;
+using e2e::kHostsFileInSystemFolder;
+using e2e::kSaveTempPrefix;
 using Names = std::vector<std::wstring>;
 
 const std::string kOld = "127.0.0.1\tlocalhost\r\n\0old"s;
@@ -116,15 +123,19 @@ TEST_F(StoreFiles, AFileHeldWithoutSharingThroughoutIsLeftAloneWithinTheBound) {
         const ULONGLONG start = GetTickCount64();
         EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), writeFileBytes(hosts, "new"));
         const ULONGLONG took = GetTickCount64() - start;
-        EXPECT_LT(took, 3000u) << "expected the answer within 3 s, got it after " << took << " ms";
-        EXPECT_GE(took, 500u) << "expected the hold to be waited on, gave up after " << took << " ms";
+        EXPECT_LT(took, kHeldFileAnswerMs)
+            << "expected the answer within " << kHeldFileAnswerMs << " ms, got it after " << took << " ms";
+        EXPECT_GE(took, kHeldFileLeastWaitMs)
+            << "expected the hold to be waited on, gave up after " << took << " ms";
         const ULONGLONG readStart = GetTickCount64();
         const FileBytes read = readFileBytes(hosts);
         const ULONGLONG readTook = GetTickCount64() - readStart;
         EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), read.status);
         EXPECT_EQ(""s, read.bytes);
-        EXPECT_LT(readTook, 3000u) << "expected the answer within 3 s, got it after " << readTook << " ms";
-        EXPECT_GE(readTook, 500u) << "expected the hold to be waited on, gave up after " << readTook << " ms";
+        EXPECT_LT(readTook, kHeldFileAnswerMs) << "expected the answer within " << kHeldFileAnswerMs
+                                               << " ms, got it after " << readTook << " ms";
+        EXPECT_GE(readTook, kHeldFileLeastWaitMs)
+            << "expected the hold to be waited on, gave up after " << readTook << " ms";
     }
     EXPECT_EQ(kOld, readFile(hosts));
     EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path()));
@@ -199,16 +210,19 @@ TEST_F(StoreFiles, SavingKeepsTheFilesSecurity) {
 }
 
 TEST_F(StoreFiles, RemovesItsOwnLeftoversButNoOtherFile) {
-    const Names others = {L"hosts.bak", L"kelvane-save-notes.txt", L"lmhosts.sam"};
+    // Names of Save's own form, and one that only begins like them.
+    const std::wstring notes = kSaveTempPrefix + std::wstring(L"notes.txt");
+    const std::wstring cutShort = kSaveTempPrefix + std::wstring(L"77-1.tmp");
+    const std::wstring underWay = kSaveTempPrefix + std::wstring(L"78-2.tmp");
+    const Names others = {L"hosts.bak", notes, L"lmhosts.sam"};
     for (const std::wstring& name : others) ASSERT_TRUE(writeFile(folder / name, "theirs"));
-    ASSERT_TRUE(writeFile(folder / L"kelvane-save-77-1.tmp", "half a save"));
-    ASSERT_TRUE(writeFile(folder / L"kelvane-save-78-2.tmp", "a save under way"));
-    HeldFile inUse(folder / L"kelvane-save-78-2.tmp", true);
+    ASSERT_TRUE(writeFile(folder / cutShort, "half a save"));
+    ASSERT_TRUE(writeFile(folder / underWay, "a save under way"));
+    HeldFile inUse(folder / underWay, true);
     ASSERT_TRUE(inUse.holding());
 
     EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
-    const Names expected = {L"hosts", L"hosts.bak", L"kelvane-save-78-2.tmp",
-                            L"kelvane-save-notes.txt", L"lmhosts.sam"};
+    const Names expected = {L"hosts", L"hosts.bak", underWay, notes, L"lmhosts.sam"};
     EXPECT_EQ(expected, listFolder(folder.path()));
     EXPECT_EQ("theirs"s, readFile(folder / L"hosts.bak"));
 }
@@ -323,11 +337,11 @@ TEST(HostsPath, IsTheSystemFolderThenTwoBackslashesThenDriversEtcHosts) {
     wchar_t system[MAX_PATH];
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     ASSERT_GT(length, 0u);
-    const Path expected = Path(system, length) + L"\\\\drivers\\etc\\hosts";
+    const Path expected = Path(system, length) + L"\\\\" + kHostsFileInSystemFolder;
     const Path hostsPath = resolveHostsPath();
     EXPECT_EQ(expected, hostsPath);
     // The platform takes the doubled separator as one.
-    const Path single = Path(system, length) + L"\\drivers\\etc\\hosts";
+    const Path single = Path(system, length) + L"\\" + kHostsFileInSystemFolder;
     const std::optional<std::string> raw = readFile(single);
     ASSERT_TRUE(raw);
     const FileBytes read = readFileBytes(hostsPath);
@@ -347,7 +361,7 @@ TEST(BackupPath, WorksForAProgramInAFolderNamedInChineseAndKorean) {
               runToEnd(L"\"" + helper + L"\" backup", kSlowMs));
     const std::optional<std::string> hostsBytes = readFile(resolveHostsPath());
     ASSERT_TRUE(hostsBytes);
-    EXPECT_EQ(hostsBytes, readFile(programFolder + L"\\Host_Bak"));
+    EXPECT_EQ(hostsBytes, readFile(programFolder + L"\\" + kBackupName));
 }
 
 // A folder path well past 260 characters, made one level at a time; empty when the platform

@@ -2,6 +2,7 @@
 // through WM_GETOBJECT and the platform's Active Accessibility.
 #include "ui/text_box.h"
 #include "ui/text_box_descriptions.h"
+#include "ui/window_description.h"
 
 #include "tests/support/text.h"
 
@@ -23,7 +24,14 @@ using e2e::childSelf;
 using test::hresultText;
 
 constexpr wchar_t kName[] = L"测试 address";
-constexpr ControlRect kRect = {32, 15, 136, 24};
+
+// Where the program's own window table places the box of this description.
+ControlRect rectOf(const TextBoxDescription& description) {
+    for (const ControlDescription& control : kMainWindowControls) {
+        if (control.box == &description) return control.rect;
+    }
+    return {};
+}
 
 std::wstring taken(BSTR text) { return e2e::takeText(text).value_or(L"<none>"); }
 
@@ -61,8 +69,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(gOle)) << hresultText(gOle);
         ASSERT_NE(nullptr, gParent);
-        box_ = makeTextBox(gParent, kAddressBoxDescription, kRect, L"127.0.0.1", 1, WS_TABSTOP,
-                           kName);
+        box_ = makeTextBox(gParent, kAddressBoxDescription, rectOf(kAddressBoxDescription),
+                           L"127.0.0.1", 1, WS_TABSTOP, kName);
         ASSERT_NE(nullptr, box_);
         ShowWindow(boxWindow(*box_), SW_SHOWNA);
     }
@@ -119,7 +127,7 @@ TEST_F(AccessibleNameTest, TheBoxHasItsNameAndThePlatformsRoleValueAndPlace) {
 
 TEST_F(AccessibleNameTest, ABoxWithoutANameIsLeftToThePlatform) {
     std::unique_ptr<TextBox> unnamed =
-        makeTextBox(gParent, kNameBoxDescription, {178, 15, 152, 24}, L"x", 2, 0, nullptr);
+        makeTextBox(gParent, kNameBoxDescription, rectOf(kNameBoxDescription), L"x", 2, 0, nullptr);
     ASSERT_NE(nullptr, unnamed);
     EXPECT_EQ(NamingWay::none, boxNaming(*unnamed).way);
     ComRef<IAccessible> object = clientObject(boxWindow(*unnamed));

@@ -15,9 +15,6 @@
 namespace kelvane::e2e {
 namespace {
 
-constexpr wchar_t kOutOfMemory[] =
-    L"内存不足，Kelvane 无法继续运行，必须退出。编辑框中未保存的修改已丢失。";
-
 TEST(FatalReport, OutOfMemoryInAWindowProcedureIsReportedAndEndsTheProgram) {
     Process helper;
     ASSERT_TRUE(helper.start(thisProgramsFolder() + L"\\kelvane_fatal_report_helper.exe"));
@@ -25,8 +22,8 @@ TEST(FatalReport, OutOfMemoryInAWindowProcedureIsReportedAndEndsTheProgram) {
     HWND box = waitForProcessDialog(helper.id(), kCommandMs);
     ASSERT_NE(nullptr, box) << "no report of the program's own";
     const MessageBoxContent report = readMessageBox(box);
-    EXPECT_EQ(L"Kelvane", report.caption);
-    EXPECT_TRUE(report.text == kOutOfMemory) << "another text in the report";
+    EXPECT_EQ(std::wstring(kMessageCaption), report.caption);
+    EXPECT_TRUE(report.text == kOutOfMemoryReport) << "another text in the report";
     answerDialog(box, IDOK);
 
     const std::optional<DWORD> code = helper.waitForExit(kCommandMs);

@@ -1,6 +1,8 @@
 // Read's warnings: which outcomes speak, and what every warning says besides its cause.
 #include "ui/read_warnings.h"
 
+#include "expected_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,9 +11,6 @@
 
 namespace kelvane {
 namespace {
-
-constexpr wchar_t kBoxIsNotTheFile[] =
-    L"\n\n编辑框中现在显示的不是 Host 文件的内容。此时保存，会用编辑框中的内容替换整个 Host 文件。";
 
 TEST(ReadWarnings, AFileThatWasReadOrIsMissingGivesNone) {
     EXPECT_FALSE(readFailureWarning(FileStatus{}));
@@ -22,15 +21,14 @@ TEST(ReadWarnings, AFileThatWasReadOrIsMissingGivesNone) {
 // Each cause a user can act on has words of its own; every warning says that the box is not
 // the file, and ends with the system's code when there is one.
 TEST(ReadWarnings, NameTheCauseAndWarnAgainstSaving) {
-    const std::wstring codeLine = L"\n\n系统错误代码：";
     std::set<std::wstring> causeLines;
     for (FileError cause : {FileError::held, FileError::accessDenied, FileError::tooLarge,
                             FileError::readFailed, FileError::other}) {
         for (std::uint32_t code : {0u, 32u}) {
             const std::optional<std::wstring> warning = readFailureWarning(FileStatus{cause, code});
             ASSERT_TRUE(warning) << static_cast<int>(cause);
-            const std::wstring tail =
-                std::wstring(kBoxIsNotTheFile) + (code ? codeLine + std::to_wstring(code) : L"");
+            // Every warning as it would read without a cause of its own.
+            const std::wstring tail = e2e::readWarning(L"", code);
             ASSERT_GT(warning->size(), tail.size());
             EXPECT_EQ(tail, warning->substr(warning->size() - tail.size())) << static_cast<int>(cause);
             causeLines.insert(warning->substr(0, warning->size() - tail.size()));

@@ -2,6 +2,7 @@
 #include "ui/text_box.h"
 #include "ui/box_text_codec.h"
 #include "ui/text_box_descriptions.h"
+#include "ui/window_description.h"
 
 #include "tests/support/hosts_lines.h"
 #include "tests/support/text.h"
@@ -21,6 +22,7 @@ namespace {
 using test::hostsLines;
 using test::printable;
 using test::pumpMessages;
+using test::toAnsi;
 
 struct BoxRow {
     const char* name;
@@ -30,10 +32,20 @@ struct BoxRow {
     int id;
 };
 
+// A box as the program's own window table places it.
+BoxRow rowFor(const char* name, const TextBoxDescription& description) {
+    for (const ControlDescription& control : kMainWindowControls) {
+        if (control.box == &description) {
+            return {name, &description, control.rect, control.caption, control.id};
+        }
+    }
+    return {name, &description, {}, L"", 0};
+}
+
 const BoxRow kRows[] = {
-    {"name box", &kNameBoxDescription, {178, 15, 152, 24}, L"www.***.com", 105},
-    {"address box", &kAddressBoxDescription, {32, 15, 136, 24}, L"127.0.0.1", 106},
-    {"host box", &kHostBoxDescription, {15, 46, 400, 408}, L"", 111},
+    rowFor("name box", kNameBoxDescription),
+    rowFor("address box", kAddressBoxDescription),
+    rowFor("host box", kHostBoxDescription),
 };
 enum { kName, kAddress, kHost };
 
@@ -62,7 +74,8 @@ protected:
         RegisterClassW(&wc);
         gWindow = CreateWindowExW(0, wc.lpszClassName, L"text box test",
                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 20,
-                                  20, 530, 498, nullptr, nullptr, wc.hInstance, nullptr);
+                                  20, kMainWindowProperties.width, kMainWindowProperties.height,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_NE(nullptr, gWindow);
         for (int i = 0; i < 3; ++i) {
             gBoxes[i] = makeTextBox(gWindow, *kRows[i].description, kRows[i].rect,
@@ -150,11 +163,14 @@ TEST_F(TextBoxTest, RectanglesAndFirstTexts) {
     }
     // Fresh boxes, as each start of the program makes them.
     HWND parent = gWindow;
-    auto address = makeTextBox(parent, kAddressBoxDescription, kRows[kAddress].rect, L"127.0.0.1", 1, 0, nullptr);
-    auto name = makeTextBox(parent, kNameBoxDescription, kRows[kName].rect, L"www.***.com", 2, 0, nullptr);
-    auto host = makeTextBox(parent, kHostBoxDescription, kRows[kHost].rect, L"", 3, 0, nullptr);
-    EXPECT_EQ(MaybeText("127.0.0.1"), readBoxText(*address));
-    EXPECT_EQ(MaybeText("www.***.com"), readBoxText(*name));
+    auto address = makeTextBox(parent, kAddressBoxDescription, kRows[kAddress].rect,
+                               kRows[kAddress].firstText, 1, 0, nullptr);
+    auto name = makeTextBox(parent, kNameBoxDescription, kRows[kName].rect, kRows[kName].firstText,
+                            2, 0, nullptr);
+    auto host = makeTextBox(parent, kHostBoxDescription, kRows[kHost].rect, kRows[kHost].firstText,
+                            3, 0, nullptr);
+    EXPECT_EQ(MaybeText(toAnsi(kRows[kAddress].firstText)), readBoxText(*address));
+    EXPECT_EQ(MaybeText(toAnsi(kRows[kName].firstText)), readBoxText(*name));
     EXPECT_EQ(std::nullopt, readBoxText(*host));
     for (TextBox* b : {address.get(), name.get(), host.get()}) {
         DWORD start = 1, end = 1;
@@ -566,7 +582,8 @@ struct AppendCase {
 
 TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
     const std::string big = hostsLike(200 * 1024);
-    const std::string entry = "\r\n127.0.0.1\twww.***.com";
+    const std::string entry = "\r\n" + toAnsi(kRows[kAddress].firstText) + "\t" +
+                              toAnsi(kRows[kName].firstText);
     const AppendCase cases[] = {
         {"a lone lead byte at the end", Target::host, big + "# \x81", L"", entry},
         {"a byte that no code page decodes alone at the end", Target::host, big + "\xff", L"", entry},
