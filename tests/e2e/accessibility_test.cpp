@@ -2,8 +2,8 @@
 // object, asked from this second process as Narrator or NVDA ask it, and what asking costs the
 // program.
 #include "accessible_reader.h"
-#include "driver.h"
 #include "process_memory.h"
+#include "program_test.h"
 
 #include "tests/support/stopwatch.h"
 
@@ -20,16 +20,11 @@
 namespace kelvane::e2e {
 namespace {
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public ProgramTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(com_.result())) << "COM: " << hresultText(com_.result());
-        ASSERT_TRUE(folder_.ok()) << "no program folder with a copy of kelvane.exe";
-        ASSERT_TRUE(program_.start(folder_.exePath()));
-        const ReadyWindow ready = program_.waitUntilReady();
-        ASSERT_TRUE(ready.ready()) << "after start-up: " << ready.problem;
-        window_ = ready.window;
-        controls_ = ready.controls;
+        ProgramTest::SetUp();
     }
 
     // Closes the window as Esc or the Close button do, and expects the program to end at once
@@ -42,10 +37,6 @@ protected:
     }
 
     ComApartment com_;
-    ProgramFolder folder_;
-    Program program_;
-    HWND window_ = nullptr;
-    MainWindowControls controls_{};
 };
 
 std::string shownValue(const AccessibleReading& reading) {

@@ -1,6 +1,6 @@
 // The eight buttons seen from outside: a real kelvane.exe per test works on the prefix's real
 // hosts file, and the test checks that file byte for byte.
-#include "driver.h"
+#include "program_test.h"
 
 #include "tests/support/hosts_lines.h"
 
@@ -24,21 +24,8 @@ std::wstring firstText(HWND MainWindowControls::*box) { return expectedControl(b
 const std::wstring kFirstEntry = L"\r\n" + firstText(&MainWindowControls::addressBox) + L"\t" +
                                  firstText(&MainWindowControls::nameBox);
 
-class CommandTest : public ::testing::Test {
+class CommandTest : public HostsFileTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.ok());
-        ASSERT_TRUE(program_.start(folder_.exePath()));
-        const ReadyWindow ready = program_.waitUntilReady();
-        ASSERT_TRUE(ready.ready()) << "after start-up: " << ready.problem;
-        window_ = ready.window;
-        c_ = ready.controls;
-    }
-
-    void TearDown() override {
-        program_.end();
-    }
-
     // Clicks and waits until the command has returned; false when it did not return in time,
     // which is what a message box or dialog it left up looks like.
     bool clickAndFinish(HWND button, DWORD timeoutMs = kCommandMs) {
@@ -54,16 +41,7 @@ protected:
 
     std::string boxBytes(HWND box) { return ansiBytes(boxText(box)); }
 
-    void putHostsFile(const std::string& bytes) {
-        ASSERT_TRUE(writeFile(hostsPath_, bytes));
-    }
-
-    KeptHostsFile kept_;
-    const std::wstring hostsPath_ = kept_.path();
-    ProgramFolder folder_;
-    Program program_;
-    HWND window_ = nullptr;
-    MainWindowControls c_{};
+    const MainWindowControls& c_ = controls_;
 };
 
 // ---- Read

@@ -2,7 +2,7 @@
 // a power cut do to it) at random moments over the whole length of a Save, again and again.
 // Whenever it ends, the hosts file must be the whole old file or the whole new one; when the
 // hosts path is a link, the link must still lead to the file it named.
-#include "driver.h"
+#include "program_test.h"
 
 #include "tests/support/hosts_lines.h"
 #include "tests/support/stopwatch.h"
@@ -33,14 +33,13 @@ void spinUntil(double startMs, double ms) {
     }
 }
 
-class SaveFaults : public ::testing::Test {
+class SaveFaults : public HostsFileTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.ok());
-    }
+    // Each Save starts a copy of its own.
+    void SetUp() override {}
 
     void TearDown() override {
-        program_.end();
+        HostsFileTest::TearDown();
         for (const std::wstring& name : saveTemps(folderOf(hostsPath_))) {
             DeleteFileW((folderOf(hostsPath_) + L"\\" + name).c_str());
         }
@@ -53,14 +52,10 @@ protected:
     // A fresh copy of the program with `text` in its large box, the old bytes in the hosts
     // file, and the Save button at hand.
     void startWithText(const std::wstring& text, const std::string& old) {
-        ASSERT_TRUE(program_.start(folder_.exePath()));
-        window_ = program_.waitForWindow();
-        ASSERT_NE(nullptr, window_) << "no window titled " << narrow(kMainWindowTitle);
-        controls_ = findControls(window_);
-        ASSERT_NE(nullptr, controls_.hostBox);
-        ASSERT_NE(nullptr, controls_.save);
+        startProgram();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(setEditText(controls_.hostBox, text, kSlowMs));
-        ASSERT_TRUE(writeFile(hostsPath_, old));
+        putHostsFile(old);
     }
 
     // Saves of newBytes over oldBytes, each killed at a random moment, `kills` times; after
@@ -117,7 +112,8 @@ protected:
                               << oldBytes.size() << " bytes) or the new (" << newBytes.size()
                               << " bytes) file, got "
                               << (after ? std::to_string(after->size()) + " other bytes" : "no file");
-                ASSERT_TRUE(writeFile(hostsPath_, oldBytes));
+                putHostsFile(oldBytes);
+                if (HasFatalFailure()) return;
             }
             if (!saveTemps(tempFolder).empty()) ++leftTemps;
         }
@@ -142,12 +138,6 @@ protected:
         EXPECT_TRUE(temps.empty()) << "expected no temporary file after a Save, got " << temps.size();
     }
 
-    KeptHostsFile kept_;
-    const std::wstring hostsPath_ = kept_.path();
-    ProgramFolder folder_;
-    Program program_;
-    HWND window_ = nullptr;
-    MainWindowControls controls_{};
     bool linked_ = false;  // the hosts path is a link this test made
 };
 

@@ -1,5 +1,5 @@
 // The main window seen from outside: a real kelvane.exe per test, in a folder of its own.
-#include "driver.h"
+#include "program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +11,14 @@
 namespace kelvane::e2e {
 namespace {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.ok()) << "no program folder with a copy of kelvane.exe";
-        ASSERT_TRUE(program_.start(folder_.exePath()));
-        const ReadyWindow ready = program_.waitUntilReady();
-        ASSERT_TRUE(ready.ready()) << "after start-up: " << ready.problem;
-        window_ = ready.window;
-        controls_ = ready.controls;
-    }
-
     // Presses the key and waits until the focus is on expected.
     void expectFocusAfter(Key key, HWND expected, const char* what) {
         ASSERT_TRUE(pressKey(window_, key));
         waitUntil([&] { return focusOf(window_) == expected; }, kMomentMs);
         EXPECT_EQ(expected, focusOf(window_)) << what;
     }
-
-    ProgramFolder folder_;
-    Program program_;
-    HWND window_ = nullptr;
-    MainWindowControls controls_{};
 };
 
 TEST_F(WindowTest, HasItsTitleSizeAndStyles) {
