@@ -20,8 +20,11 @@ fi
 
 passed=0
 failed=0
+skipped=0
+skipped_names=""
 status=0
-# run_ctest DIR [ctest options]: runs one suite and adds its counts to the totals.
+# run_ctest DIR [ctest options]: runs one suite and adds its counts to the totals. A test that
+# skipped itself (the platform cannot show what it checks) counts as skipped, not as passed.
 run_ctest() {
   local dir=$1; shift
   local log="$dir/ctest.log" rc=0
@@ -33,8 +36,13 @@ run_ctest() {
     local f t
     f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
     t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
-    passed=$((passed + t - f))
+    local names s
+    names=$(sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/\1/p' "$log" | tr '\n' ' ')
+    s=$(wc -w <<<"$names")
+    passed=$((passed + t - f - s))
     failed=$((failed + f))
+    skipped=$((skipped + s))
+    skipped_names="$skipped_names$names"
   elif [ $rc -ne 0 ]; then
     failed=$((failed + 1))
   fi
@@ -74,5 +82,9 @@ if [ $clang_built -eq 1 ] && [ "$KELVANE_WINE_ARCH" = win32 ]; then
 fi
 kelvane_run_exit_actions
 
-echo "tests: $passed passed, $failed failed"
+if [ "$skipped" -gt 0 ]; then
+  echo "tests: $passed passed, $failed failed, $skipped skipped (${skipped_names% })"
+else
+  echo "tests: $passed passed, $failed failed"
+fi
 exit $status

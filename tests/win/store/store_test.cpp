@@ -4,6 +4,7 @@
 #include "hosts/platform.h"
 #include "tests/file_status_print.h"
 #include "tests/support/files.h"
+#include "tests/support/links.h"
 #include "tests/support/owned.h"
 #include "tests/support/process.h"
 #include "tests/support/text.h"
@@ -16,6 +17,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,6 +159,11 @@ TEST_F(StoreFiles, AShortHoldByAnotherProcessIsWaitedOut) {
     }
 }
 
+// The platform's own calls, for tables that swap or watch single ones.
+const PlatformCalls& real() {
+    return nativePlatformCalls();
+}
+
 // A security descriptor's owner and DACL in SDDL.
 std::wstring sddlOf(PSECURITY_DESCRIPTOR descriptor) {
     OwnedLocal<LPWSTR> text;
@@ -178,28 +186,95 @@ std::wstring securityOf(const Path& path) {
     return sddlOf(descriptor.get());
 }
 
-TEST_F(StoreFiles, SavingKeepsTheFilesSecurity) {
-    // Full control for SYSTEM and the administrators, nothing for anybody else, nothing
-    // inherited: unlike what a new file in the folder gets.
+// Full control for SYSTEM and the administrators, nothing for anybody else, nothing inherited:
+// unlike what a new file in the folder gets. false when the platform refuses it.
+bool protectForAdministrators(const Path& path) {
     OwnedLocal<PSECURITY_DESCRIPTOR> descriptor;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
-        L"D:P(A;;FA;;;SY)(A;;FA;;;BA)", SDDL_REVISION_1, descriptor.put(), nullptr));
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted));
-    Path name = hosts;
-    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
-              SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT,
-                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                    nullptr, nullptr, dacl, nullptr));
+    Path name = path;  // the call takes a non-const string
+    return ConvertStringSecurityDescriptorToSecurityDescriptorW(
+               L"D:P(A;;FA;;;SY)(A;;FA;;;BA)", SDDL_REVISION_1, descriptor.put(), nullptr) &&
+           GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) &&
+           SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT,
+                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                 nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+}
+
+// What the real calls did with security during a save, seen from the platform table.
+struct SecurityWatch {
+    std::map<Path, ByteString> read;  // what the real fileSecurity gave for each file
+    struct Put {
+        ByteString descriptor;
+        unsigned parts;
+    };
+    std::map<Path, Put> put;  // what the real setFileSecurity last put on each file
+    Path renamed;             // the file the real rename moved into place
+    std::wstring atRename;    // its owner and DACL, read with the real calls just before
+};
+SecurityWatch* gWatch;
+
+// The security copy's own path through the real calls, checked where the platform keeps no
+// security of a file's own as well (Wine here, which reports the same owner and DACL for every
+// file: the outcome, below, cannot be seen there). The file that takes the hosts file's place
+// must have been given, before the rename and with the real call, the very descriptor the real
+// call read from the hosts file, owner and DACL; and what the test itself reads of the old
+// file, it must read of that file at the rename.
+TEST_F(StoreFiles, TheOldFilesSecurityGoesOnTheFileThatTakesItsPlace) {
+    ASSERT_TRUE(protectForAdministrators(hosts));
+    const std::wstring before = securityOf(hosts);
+    SecurityWatch watch;
+    gWatch = &watch;
+    PlatformCalls watching = real();
+    watching.fileSecurity = [](const Path& path, ByteString& descriptor) {
+        const FileStatus status = real().fileSecurity(path, descriptor);
+        if (status.ok()) gWatch->read[path] = descriptor;
+        return status;
+    };
+    watching.setFileSecurity = [](const Path& path, const ByteString& descriptor, unsigned parts) {
+        const FileStatus status = real().setFileSecurity(path, descriptor, parts);
+        if (status.ok()) gWatch->put[path] = {descriptor, parts};
+        return status;
+    };
+    watching.renameFile = [](const Path& from, const Path& to, bool replace) {
+        gWatch->renamed = from;
+        gWatch->atRename = securityOf(from);
+        return real().renameFile(from, to, replace);
+    };
+    {
+        ScopedPlatformCalls inForce(watching);
+        ASSERT_EQ(FileStatus(), writeFileBytes(hosts, {"new"}));
+    }
+    ASSERT_EQ("new"s, readFile(hosts));
+
+    // The store reads it by the file's final path, a form of its own.
+    const auto read = std::find_if(watch.read.begin(), watch.read.end(),
+                                   [&](const auto& entry) { return sameFile(entry.first, hosts); });
+    ASSERT_NE(watch.read.end(), read) << "the hosts file's security was not read";
+    ASSERT_FALSE(watch.renamed.empty()) << "nothing was renamed into place";
+    const auto put = watch.put.find(watch.renamed);
+    ASSERT_NE(watch.put.end(), put)
+        << "no security was put on " << narrow(watch.renamed) << " before it took the place";
+    EXPECT_TRUE(put->second.descriptor == read->second)
+        << "another descriptor than the hosts file's was put on the file that took its place";
+    EXPECT_EQ(static_cast<unsigned>(securityOwner | securityDacl), put->second.parts)
+        << "expected the owner and the DACL put on it";
+    EXPECT_EQ(before, watch.atRename) << "expected " << narrow(before) << ", got "
+                                      << narrow(watch.atRename);
+}
+
+// The outcome: the saved file has the old file's owner and DACL. Where the platform keeps no
+// DACL of a file's own, this skips, and CTest reports it as not run.
+TEST_F(StoreFiles, SavingKeepsTheFilesSecurity) {
+    ASSERT_TRUE(protectForAdministrators(hosts));
     const std::wstring before = securityOf(hosts);
     ASSERT_TRUE(writeFile(folder / L"fresh", "x"));
     const std::wstring fresh = securityOf(folder / L"fresh");
     ASSERT_TRUE(DeleteFileW((folder / L"fresh").c_str()));
     if (fresh == before) {
         // Wine, as root on this file system, keeps no DACL: it reports one made from the Unix
-        // mode, the same for every file.
+        // mode, the same for every file, and setting one changes that mode at most.
         GTEST_SKIP() << "the platform keeps no DACL of a file's own here: " << narrow(before);
     }
 
@@ -234,13 +309,9 @@ TEST_F(StoreFiles, AFileHeldForReadingReadsButIsNotWritten) {
     expectRefused("new", FileError::held, "held for reading");
 }
 
-// Single calls of the real table made to fail; the real call still runs where a later step
-// needs its effect (a failed close still closes).
-const PlatformCalls& real() {
-    return nativePlatformCalls();
-}
-
-// A spoiled call fails as a disk would, with an error that no other process's hold explains.
+// Below, single calls of the real table are made to fail; the real call still runs where a
+// later step needs its effect (a failed close still closes). A spoiled call fails as a disk
+// would, with an error that no other process's hold explains.
 constexpr FileStatus kDiskFault{FileError::other, ERROR_WRITE_FAULT};
 
 TEST_F(StoreFiles, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
