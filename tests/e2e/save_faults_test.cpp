@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -24,6 +25,14 @@ constexpr int kLinkedKills = 25;
 // The names of Save's temporary files in the folder.
 std::vector<std::wstring> saveTemps(const std::wstring& folder) {
     return filesStartingWith(folder, kSaveTempPrefix);
+}
+
+// The seed of the kills' moments: KELVANE_KILL_SEED's, to replay a run, or a new one.
+std::mt19937::result_type killSeed() {
+    if (const char* given = std::getenv("KELVANE_KILL_SEED")) {
+        return static_cast<std::mt19937::result_type>(std::strtoul(given, nullptr, 10));
+    }
+    return std::random_device{}();
 }
 
 // Waits until `ms` after `startMs` without giving up the processor, for a kill that lands
@@ -82,7 +91,11 @@ protected:
         }
         program_.end();
 
-        std::mt19937 random(std::random_device{}());
+        const std::mt19937::result_type seed = killSeed();
+        std::printf("kill moments: seed %lu (KELVANE_KILL_SEED=%lu replays them)\n",
+                    static_cast<unsigned long>(seed), static_cast<unsigned long>(seed));
+        std::fflush(stdout);
+        std::mt19937 random(seed);
         std::uniform_real_distribution<double> moment(0.0, saveMs * 1.2);
         int keptOld = 0;
         int tookNew = 0;
@@ -98,7 +111,8 @@ protected:
             program_.end();
 
             if (linkHolds) {
-                ASSERT_TRUE(linkHolds()) << "kill " << kill << " after " << delayMs
+                ASSERT_TRUE(linkHolds()) << "kill " << kill << " of seed " << seed << " after "
+                                         << delayMs
                                          << " ms: the hosts path no longer leads to the linked file";
             }
             const std::optional<std::string> after = readFile(hostsPath_);
@@ -108,7 +122,8 @@ protected:
                 ++tookNew;
             } else {
                 ++lost;
-                ADD_FAILURE() << "kill " << kill << " after " << delayMs << " ms: expected the old ("
+                ADD_FAILURE() << "kill " << kill << " of seed " << seed << " after " << delayMs
+                              << " ms: expected the old ("
                               << oldBytes.size() << " bytes) or the new (" << newBytes.size()
                               << " bytes) file, got "
                               << (after ? std::to_string(after->size()) + " other bytes" : "no file");
