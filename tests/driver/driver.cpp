@@ -410,6 +410,18 @@ std::vector<COLORREF> screenPixels(RECT area) {
     return pixels;
 }
 
+std::vector<COLORREF> settledScreenPixels(RECT area, DWORD timeoutMs) {
+    constexpr DWORD kLaterThanACopyMs = 60;
+    std::vector<COLORREF> previous;
+    std::vector<COLORREF> current;
+    const bool settled = waitUntil([&] {
+        previous = std::move(current);
+        current = screenPixels(area);
+        return !previous.empty() && previous == current;
+    }, timeoutMs, kLaterThanACopyMs);
+    return settled ? current : std::vector<COLORREF>();
+}
+
 // ---- Input
 
 bool bringToFront(HWND window) {

@@ -145,6 +145,11 @@ bool waitUntilDrawn(HWND window, DWORD timeoutMs = kWaitMs);
 // The pixels the screen shows in this rectangle (screen coordinates), row by row, as
 // COLORREF values. The window must be on top and painted.
 std::vector<COLORREF> screenPixels(RECT area);
+// The same once the screen shows all that the window's program has painted there. Wine copies a
+// program's painting to the screen when its thread has nothing left to do, and while it is busy
+// every 50 ms at the most: a capture is taken as settled when one taken later than that is the
+// same. Empty when the screen did not settle in time.
+std::vector<COLORREF> settledScreenPixels(RECT area, DWORD timeoutMs = kMomentMs);
 
 // ---- Input
 

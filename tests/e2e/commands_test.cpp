@@ -502,7 +502,7 @@ protected:
         if (bringToFront(window_) &&
             RedrawWindow(c_.hostBox, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME) &&
             waitUntilDrawn(window_, kLongMs)) {
-            v.pixels = screenPixels(outerRect(c_.hostBox));
+            v.pixels = settledScreenPixels(outerRect(c_.hostBox));
         }
         return v;
     }
