@@ -39,6 +39,16 @@ protected:
         return waitForDialog(window_, kCommandMs);
     }
 
+    // Clicks Save, answers its message with OK and gives the message's text; nothing when no
+    // message came.
+    std::optional<std::wstring> saveAndAnswer() {
+        HWND box = clickForMessage(c_.save);
+        if (!box) return std::nullopt;
+        const std::wstring text = readMessageBox(box).text;
+        answerDialog(box, IDOK);
+        return text;
+    }
+
     std::string boxBytes(HWND box) { return ansiBytes(boxText(box)); }
 
     const MainWindowControls& c_ = controls_;
@@ -93,10 +103,7 @@ TEST_F(CommandTest, ReadOfAFileWithAZeroByteShowsThePartBeforeItAndWarns) {
     EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }));
 
     // Saving now keeps only the part that was shown.
-    HWND saved = clickForMessage(c_.save);
-    ASSERT_NE(nullptr, saved);
-    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(saved).text);
-    answerDialog(saved, IDOK);
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer());
     EXPECT_EQ(printable(std::string("127.0.0.1 a\r\n")), printable(readFile(hostsPath_)));
 }
 
@@ -197,10 +204,7 @@ TEST_F(CommandTest, SaveWritesExactlyTheBoxBytesAndReportsSuccess) {
 TEST_F(CommandTest, SaveOfAnEmptyBoxWritesAnEmptyFile) {
     putHostsFile("127.0.0.1 old\r\n");
     ASSERT_TRUE(setEditText(c_.hostBox, L""));
-    HWND box = clickForMessage(c_.save);
-    ASSERT_NE(nullptr, box);
-    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
-    answerDialog(box, IDOK);
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer());
     EXPECT_EQ(printable(std::string()), printable(readFile(hostsPath_)));
 }
 
@@ -250,10 +254,7 @@ TEST_P(RoundTripTest, ReadThenSaveGivesBackTheSameBytes) {
     putHostsFile(rt.file);
     ASSERT_TRUE(clickAndFinish(c_.read));
     putHostsFile("overwritten meanwhile");
-    HWND box = clickForMessage(c_.save);
-    ASSERT_NE(nullptr, box) << rt.what;
-    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text) << rt.what;
-    answerDialog(box, IDOK);
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer()) << rt.what;
     EXPECT_EQ(printable(rt.file), printable(readFile(hostsPath_))) << rt.what;
 }
 
@@ -313,10 +314,7 @@ TEST_F(LinkedHostsTest, ReadShowsTheLinkedFile) {
 TEST_F(LinkedHostsTest, SaveReplacesTheLinkedFileAndKeepsTheLink) {
     const std::wstring text = L"# edited through the link\r\n0.0.0.0 ads.example";
     ASSERT_TRUE(setEditText(c_.hostBox, text));
-    HWND box = clickForMessage(c_.save);
-    ASSERT_NE(nullptr, box) << "no message after Save";
-    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
-    answerDialog(box, IDOK);
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer());
     EXPECT_TRUE(sameFile(hostsPath_, realFile_)) << "the hosts path is no longer a link to the file";
     EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(realFile_)));
     EXPECT_TRUE(filesStartingWith(realFolder_, kSaveTempPrefix).empty());
@@ -333,10 +331,7 @@ TEST_F(CommandTest, SaveOfAHostsFileWithTwoNamesChangesBoth) {
     ASSERT_EQ(2u, namesOf(hostsPath_));
     const std::wstring text = L"0.0.0.0 both.example";
     ASSERT_TRUE(setEditText(c_.hostBox, text));
-    HWND box = clickForMessage(c_.save);
-    ASSERT_NE(nullptr, box) << "no message after Save";
-    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
-    answerDialog(box, IDOK);
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer());
     EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(hostsPath_)));
     EXPECT_EQ(printable(ansiBytes(text)), printable(readFile(secondName)));
     EXPECT_EQ(2u, namesOf(hostsPath_)) << "the hosts file lost its second name";
@@ -509,9 +504,7 @@ protected:
 
     // Saves, answers the message and gives the file's bytes.
     std::optional<std::string> saved() {
-        HWND box = clickForMessage(c_.save);
-        if (!box) return std::nullopt;
-        answerDialog(box, IDOK);
+        if (!saveAndAnswer()) return std::nullopt;
         return readFile(hostsPath_);
     }
 };
