@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cstddef>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -248,8 +249,44 @@ MaybeText TextBox::text() const {
 }
 
 void TextBox::setText(TextPiece text) {
-    SetWindowTextW(control_, decodeBoxText(beforeZero(text)).c_str());
+    replaceWhole(decodeBoxText(beforeZero(text)));
+}
+
+BoxLoad TextBox::loadText(TextPiece text, const BetweenSlices& betweenSlices,
+                          const SlicePacing& pacing) {
+    const std::wstring wide = decodeBoxText(beforeZero(text));
+    // EM_REPLACESEL keeps to the typing limit, which WM_SETTEXT passes over.
+    const auto limit = static_cast<ULONG_PTR>(SendMessageW(control_, EM_GETLIMITTEXT, 0, 0));
+    if (!betweenSlices || !description_.multiLine || wide.size() <= pacing.wholeUpTo ||
+        wide.size() > limit) {
+        return replaceWhole(wide) ? BoxLoad::whole : BoxLoad::refused;
+    }
+    SetWindowTextW(control_, L"");
+    SliceSizer sizer(pacing);
+    double lastRepaint = 0;
+    bool painted = false;
+    for (std::size_t at = 0; at < wide.size();) {
+        const std::size_t end = sliceEnd(wide, at, sizer.nextLength());
+        const double start = millisecondsNow();
+        if (!appendInPlace(wide.substr(at, end - at), at)) {
+            replaceWhole(std::wstring());
+            return BoxLoad::refused;
+        }
+        const double now = millisecondsNow();
+        sizer.sliceTook(end - at, now - start);
+        at = end;
+        if (at == wide.size()) break;
+        // The first pause paints at once, so that the user sees the list's first lines.
+        const bool repaint = !painted || now - lastRepaint >= pacing.repaintMs;
+        if (repaint) {
+            showFirstLine();
+            lastRepaint = now;
+            painted = true;
+        }
+        if (!betweenSlices(repaint) || !control_) return BoxLoad::closed;
+    }
     showFromStart();
+    return BoxLoad::whole;
 }
 
 void TextBox::appendText(TextPiece text) {
@@ -267,23 +304,47 @@ void TextBox::appendText(TextPiece text) {
         setText(joinTexts({encodeBoxText(current), bytes}));
         return;
     }
-    if (!added.empty()) {
-        const auto end = static_cast<WPARAM>(current.size());
-        SendMessageW(control_, EM_SETSEL, end, static_cast<LPARAM>(end));
-        SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
-    }
+    appendInPlace(added, current.size());
     showFromStart();
 }
 
-// What a replacement leaves: the first line at the top, the caret before the first character,
-// nothing selected, nothing to undo, and the text not modified, as WM_SETTEXT marks it.
-void TextBox::showFromStart() {
+bool TextBox::replaceWhole(const std::wstring& text) {
+    SetWindowTextW(control_, text.c_str());
+    // The control answers EN_ERRSPACE, and keeps less or nothing, when it finds no memory.
+    const bool whole = static_cast<std::size_t>(GetWindowTextLengthW(control_)) == text.size();
+    if (!whole) SetWindowTextW(control_, L"");
+    showFromStart();
+    return whole;
+}
+
+bool TextBox::appendInPlace(const std::wstring& text, std::size_t at) {
+    if (text.empty()) return true;
+    // Moving the caret scrolls the view to it: after a slice of a load it is already there.
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start != at || end != at) {
+        SendMessageW(control_, EM_SETSEL, static_cast<WPARAM>(at), static_cast<LPARAM>(at));
+    }
+    SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    // Without memory for it the control leaves its text as it was.
+    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == at + text.size();
+}
+
+// The caret before the first character, nothing selected, and the first line at the top.
+void TextBox::showFirstLine() {
     SendMessageW(control_, EM_SETSEL, 0, 0);
     SendMessageW(control_, EM_SCROLLCARET, 0, 0);
     const LRESULT firstVisible = SendMessageW(control_, EM_GETFIRSTVISIBLELINE, 0, 0);
     if (firstVisible > 0 && description_.multiLine) {
         SendMessageW(control_, EM_LINESCROLL, 0, -firstVisible);
     }
+}
+
+// What a replacement leaves: the first line shown, nothing to undo, and the text not modified,
+// as WM_SETTEXT marks it.
+void TextBox::showFromStart() {
+    showFirstLine();
     SendMessageW(control_, EM_EMPTYUNDOBUFFER, 0, 0);
     SendMessageW(control_, EM_SETMODIFY, FALSE, 0);
 }

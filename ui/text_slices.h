@@ -1,0 +1,54 @@
+// How a long text goes into an edit control in slices: where a slice may end, and how long the
+// next one should be so that each takes about the same time of the control's work.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace kelvane {
+
+// The pace of a load. The defaults were measured under Wine (code page 936, the CJK font,
+// lines of hosts entries), where the edit control is slowest: its own layout of the lines,
+// about 1.6 ms per thousand characters, is nearly all the time a load takes.
+struct SlicePacing {
+    // Texts up to this length go in with one replacement: it takes about 100 ms (106 ms for
+    // 64 K characters), as long as one slice, so slicing would only add its fixed costs.
+    std::size_t wholeUpTo = 64 * 1024;
+    // The first slice, before anything has been measured: about 25 ms of the control's work.
+    std::size_t firstSliceLength = 16 * 1024;
+    // The control's work each slice should take. Every slice costs a few milliseconds more
+    // (the selection moved to the end, the control's walk over its lines, its scroll bar drawn
+    // anew), so fewer, longer slices cost less; the window cannot answer during one.
+    double sliceMs = 100;
+    // How often the window paints while the box fills. Painting the box scrolled to the end of
+    // a long text costs 28 ms at 5 MB (the control walks its lines from the first for each
+    // line it draws); with its first line in view, a few.
+    double repaintMs = 500;
+};
+
+// Sizes slices by time: each as long as the control took for the last one's characters,
+// scaled to sliceMs, so that a slow or busy machine gets shorter slices as the load goes on.
+// A slice is at most twice the one before and at least half, so that one quick slice does
+// not make a long one, nor one slice that another program held up many short ones. With
+// sliceMs 0 every slice is firstSliceLength long (for tests that place the cuts).
+class SliceSizer {
+public:
+    explicit SliceSizer(const SlicePacing& pacing);
+    std::size_t nextLength() const { return next_; }
+    void sliceTook(std::size_t length, double ms);
+
+private:
+    const SlicePacing& pacing_;
+    std::size_t next_;
+};
+
+// Where a slice that starts at `from` and wants about `wanted` characters ends: just after the
+// last line feed it holds, or, with none, after the first one that follows; the text's end when
+// there is none. A cut after a line feed never falls between CR and LF, inside a surrogate pair
+// or on an escaped byte of the box's codec, which are single units other than LF.
+std::size_t sliceEnd(std::wstring_view text, std::size_t from, std::size_t wanted);
+
+// Milliseconds on the performance counter, for timing slices.
+double millisecondsNow();
+
+}  // namespace kelvane
