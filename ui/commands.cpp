@@ -65,7 +65,17 @@ void readHostsFile(const CommandTarget& target) {
     }
     // The box ends at the first zero byte, so a Save would drop the rest of the file.
     const bool cut = file.bytes.find('\0') != ByteString::npos;
-    setBoxText(target.hostBox, bytesToText(std::move(file.bytes)));
+    switch (loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices)) {
+    case BoxLoad::whole: break;
+    // The window closed while the box filled: the program is ending, with nothing left to say.
+    case BoxLoad::closed: return;
+    // The edit control found no memory for the text and the box is empty, as for a file too
+    // large to read.
+    case BoxLoad::refused:
+        showMessage(target.owner, readFailureWarning({FileError::tooLarge, 0})->c_str(),
+                    MB_ICONWARNING);
+        return;
+    }
     if (cut) showMessage(target.owner, zeroByteWarning(), MB_ICONWARNING);
 }
 

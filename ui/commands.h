@@ -1,7 +1,9 @@
 // The eight commands of the main window's buttons. Each runs to its end inside its button's
 // click, on the user-interface thread, and reaches the boxes only through readBoxText,
-// setBoxText and appendBoxText.
+// setBoxText, loadBoxText and appendBoxText.
 #pragma once
+
+#include "text_box.h"
 
 #include <windows.h>
 
@@ -10,16 +12,16 @@
 
 namespace kelvane {
 
-class TextBox;
-
 enum class Command { none, read, save, backup, initialize, clear, add, getHost, donate };
 
-// What the commands work on: the window that owns their message boxes and the three boxes.
+// What the commands work on: the window that owns their message boxes, the three boxes, and
+// what the window does between the slices of a long load into the large box.
 struct CommandTarget {
     HWND owner;
     TextBox& hostBox;
     TextBox& addressBox;
     TextBox& nameBox;
+    BetweenSlices betweenSlices;
 };
 
 void runCommand(Command command, const CommandTarget& target);
