@@ -1,6 +1,7 @@
 // The store's platform calls on Windows, all through the W functions, with every buffer sized
 // by what the call says it needs, so that no path is cut.
 #include "hosts/platform.h"
+#include "hosts/system_library.h"
 #include "hosts/unique_handle.h"
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvane {
@@ -92,19 +94,9 @@ FileAttributes attributesFrom(DWORD bits) {
 }
 
 std::optional<Path> systemDirectory() {
-    // The call answers a too-small buffer with the size it needs, terminator included.
-    UINT size = GetSystemDirectoryW(nullptr, 0);
-    for (int attempt = 0; size != 0 && attempt < 4; ++attempt) {
-        Path directory(size, L'\0');
-        const UINT length = GetSystemDirectoryW(&directory[0], size);
-        if (length == 0) return std::nullopt;
-        if (length < size) {
-            directory.resize(length);
-            return directory;
-        }
-        size = length;
-    }
-    return std::nullopt;
+    SystemFolder folder = systemFolder();
+    if (folder.path.empty()) return std::nullopt;
+    return std::move(folder.path);
 }
 
 std::optional<Path> moduleFileName() {
@@ -288,17 +280,14 @@ FileStatus deleteFile(const Path& path) {
     return outcome(DeleteFileW(path.c_str()));
 }
 
-// What ipconfig /flushdns does. dnsapi.dll is loaded by its full name in the system folder, so
-// that no file planted elsewhere is loaded, once, and stays for the next Save.
+// What ipconfig /flushdns does. dnsapi.dll is loaded from the system folder once, and stays
+// for the next Save.
 void flushResolverCache() {
     using FlushFunction = BOOL(WINAPI*)();
     static const FlushFunction flush = []() -> FlushFunction {
-        const std::optional<Path> system = systemDirectory();
-        if (!system) return nullptr;
-        const Path library = *system + L"\\dnsapi.dll";
-        const HMODULE dnsapi = LoadLibraryExW(library.c_str(), nullptr, 0);
-        FARPROC found = dnsapi ? GetProcAddress(dnsapi, "DnsFlushResolverCache") : nullptr;
-        return found ? reinterpret_cast<FlushFunction>(reinterpret_cast<void (*)()>(found)) : nullptr;
+        const SystemLibrary dnsapi = loadSystemLibrary(L"dnsapi.dll");
+        if (!dnsapi.module) return nullptr;
+        return libraryFunction<FlushFunction>(dnsapi.module, "DnsFlushResolverCache");
     }();
     if (flush) flush();
 }

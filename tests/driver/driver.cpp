@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include "hosts/system_library.h"
+
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -555,9 +557,7 @@ bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs) {
 // ---- The hosts file
 
 std::wstring hostsFilePath() {
-    wchar_t system[MAX_PATH + 1] = {};
-    GetSystemDirectoryW(system, MAX_PATH + 1);
-    return std::wstring(system) + L"\\" + kHostsFileInSystemFolder;
+    return systemFolder().path + L"\\" + kHostsFileInSystemFolder;
 }
 
 KeptHostsFile::KeptHostsFile() : path_(hostsFilePath()), original_(readFile(path_)) {}

@@ -2,6 +2,7 @@
 
 #include "hosts/hosts_store.h"
 #include "hosts/platform.h"
+#include "hosts/system_library.h"
 #include "tests/file_status_print.h"
 #include "tests/support/files.h"
 #include "tests/support/links.h"
@@ -405,14 +406,13 @@ TEST(ShellCopyOnWindows, TheProgramsWindowIsDisabledWhileTheShellRuns) {
 }
 
 TEST(HostsPath, IsTheSystemFolderThenTwoBackslashesThenDriversEtcHosts) {
-    wchar_t system[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    ASSERT_GT(length, 0u);
-    const Path expected = Path(system, length) + L"\\\\" + kHostsFileInSystemFolder;
+    const SystemFolder system = systemFolder();
+    ASSERT_FALSE(system.path.empty()) << "error " << system.error;
+    const Path expected = system.path + L"\\\\" + kHostsFileInSystemFolder;
     const Path hostsPath = resolveHostsPath();
     EXPECT_EQ(expected, hostsPath);
     // The platform takes the doubled separator as one.
-    const Path single = Path(system, length) + L"\\" + kHostsFileInSystemFolder;
+    const Path single = system.path + L"\\" + kHostsFileInSystemFolder;
     const std::optional<std::string> raw = readFile(single);
     ASSERT_TRUE(raw);
     const FileBytes read = readFileBytes(hostsPath);
