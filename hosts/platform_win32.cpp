@@ -2,7 +2,7 @@
 // by what the call says it needs, so that no path is cut.
 #include "hosts/platform.h"
 #include "hosts/system_library.h"
-#include "hosts/unique_handle.h"
+#include "hosts/win32_owners.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -24,20 +24,6 @@ HANDLE toHandle(FileHandle file) {
 HWND toWindow(WindowHandle window) {
     return static_cast<HWND>(window);
 }
-
-// A block the system allocated for its answer (a security descriptor, say).
-struct LocalMemoryTraits {
-    using Handle = HLOCAL;
-    static HLOCAL invalid() { return nullptr; }
-    static void dispose(HLOCAL memory) { LocalFree(memory); }
-};
-
-// A search of a folder; none is INVALID_HANDLE_VALUE, as FindFirstFileExW answers.
-struct FileSearchTraits {
-    using Handle = HANDLE;
-    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
-    static void dispose(HANDLE search) { FindClose(search); }
-};
 
 FileError causeOf(DWORD code) {
     switch (code) {
@@ -141,7 +127,7 @@ FileStatus fileSecurity(const Path& path, ByteString& bytes) {
         nullptr, nullptr, nullptr, nullptr, &descriptor));
     if (!status.ok()) return status;
     // A self-relative descriptor is one block of bytes: copy it and free the system's.
-    const UniqueHandle<LocalMemoryTraits> owned(descriptor);
+    const OwnedLocal<PSECURITY_DESCRIPTOR> owned(descriptor);
     bytes.assign(static_cast<const char*>(descriptor), GetSecurityDescriptorLength(descriptor));
     return {};
 }
@@ -185,7 +171,7 @@ std::vector<Path> listFiles(const Path& folder, const Path& prefix) {
     std::vector<Path> names;
     WIN32_FIND_DATAW found;
     const Path pattern = folder + prefix + L"*";
-    const UniqueHandle<FileSearchTraits> find(FindFirstFileExW(
+    const OwnedSearch find(FindFirstFileExW(
         pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
     if (!find) return names;
     do {

@@ -8,14 +8,12 @@
 namespace kelvane {
 
 template <typename Interface>
-struct ComReferenceTraits {
-    using Handle = Interface*;
-    static Interface* invalid() { return nullptr; }
-    static void dispose(Interface* object) { object->Release(); }
-};
+void releaseReference(Interface* object) {
+    object->Release();
+}
 
 template <typename Interface>
-class ComRef : public UniqueHandle<ComReferenceTraits<Interface>> {
+class ComRef : public Owned<Interface*, &releaseReference<Interface>> {
 public:
     // Takes over a reference the caller already holds (an out-parameter, a new object).
     static ComRef adopt(Interface* object) {
