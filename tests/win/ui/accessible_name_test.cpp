@@ -25,14 +25,6 @@ using test::hresultText;
 
 constexpr wchar_t kName[] = L"测试 address";
 
-// Where the program's own window table places the box of this description.
-ControlRect rectOf(const TextBoxDescription& description) {
-    for (const ControlDescription& control : kMainWindowControls) {
-        if (control.box == &description) return control.rect;
-    }
-    return {};
-}
-
 std::wstring taken(BSTR text) { return e2e::takeText(text).value_or(L"<none>"); }
 
 ComRef<IAccessible> clientObject(HWND window) {
@@ -69,7 +61,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(gOle)) << hresultText(gOle);
         ASSERT_NE(nullptr, gParent);
-        box_ = makeTextBox(gParent, kAddressBoxDescription, rectOf(kAddressBoxDescription),
+        box_ = makeTextBox(gParent, kAddressBoxDescription, rowOf(kAddressBoxDescription).rect,
                            L"127.0.0.1", 1, WS_TABSTOP, kName);
         ASSERT_NE(nullptr, box_);
         ShowWindow(boxWindow(*box_), SW_SHOWNA);
@@ -126,8 +118,8 @@ TEST_F(AccessibleNameTest, TheBoxHasItsNameAndThePlatformsRoleValueAndPlace) {
 }
 
 TEST_F(AccessibleNameTest, ABoxWithoutANameIsLeftToThePlatform) {
-    std::unique_ptr<TextBox> unnamed =
-        makeTextBox(gParent, kNameBoxDescription, rectOf(kNameBoxDescription), L"x", 2, 0, nullptr);
+    std::unique_ptr<TextBox> unnamed = makeTextBox(
+        gParent, kNameBoxDescription, rowOf(kNameBoxDescription).rect, L"x", 2, 0, nullptr);
     ASSERT_NE(nullptr, unnamed);
     EXPECT_EQ(NamingWay::none, boxNaming(*unnamed).way);
     ComRef<IAccessible> object = clientObject(boxWindow(*unnamed));

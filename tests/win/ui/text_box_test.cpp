@@ -34,12 +34,8 @@ struct BoxRow {
 
 // A box as the program's own window table places it.
 BoxRow rowFor(const char* name, const TextBoxDescription& description) {
-    for (const ControlDescription& control : kMainWindowControls) {
-        if (control.box == &description) {
-            return {name, &description, control.rect, control.caption, control.id};
-        }
-    }
-    return {name, &description, {}, L"", 0};
+    const ControlDescription& row = rowOf(description);
+    return {name, &description, row.rect, row.caption, row.id};
 }
 
 const BoxRow kRows[] = {
