@@ -7,6 +7,7 @@
 #include "tests/support/hosts_lines.h"
 #include "tests/support/text.h"
 #include "tests/support/waits.h"
+#include "tests/support/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -344,9 +345,7 @@ TEST_F(TextBoxTest, LineEndsAndTabsComeBackWhereTheyWere) {
 // 64-bit Wine 8 crashes in its text drawing (gdi32) on U+02DC SMALL TILDE, byte 0x98 of code
 // page 1252, even in a bare edit control: there that byte cannot be shown at all.
 bool platformCrashesOn(int byte) {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    const bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    return wine && sizeof(void*) == 8 && GetACP() == 1252 && byte == 0x98;
+    return test::underWine() && sizeof(void*) == 8 && GetACP() == 1252 && byte == 0x98;
 }
 
 TEST_F(TextBoxTest, EveryByteAndEveryPairComesBackExactly) {
