@@ -462,6 +462,25 @@ bool typeText(HWND window, std::wstring_view text) {
     return inputs.empty() || sendInputs(inputs);
 }
 
+bool editAsAUser(HWND edit, std::wstring_view typed, DWORD timeoutMs) {
+    DWORD_PTR answer = 0;
+    const auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        return SendMessageTimeoutW(edit, message, wParam, lParam, SMTO_NORMAL, timeoutMs,
+                                   &answer) != 0;
+    };
+    if (!send(WM_GETTEXTLENGTH, 0, 0)) return false;
+    if (!send(EM_SETSEL, answer, static_cast<LPARAM>(answer))) return false;
+    for (wchar_t c : typed) {
+        if (!send(WM_CHAR, c, 0)) return false;
+    }
+    if (!send(WM_GETTEXTLENGTH, 0, 0)) return false;
+    const DWORD_PTR length = answer;
+    return send(EM_SETSEL, length / 2, static_cast<LPARAM>(length / 2)) &&
+           send(WM_CHAR, L'x', 0) && send(WM_CHAR, VK_BACK, 0) &&
+           send(EM_SETSEL, length / 3, static_cast<LPARAM>(length / 2)) &&
+           send(EM_SCROLLCARET, 0, 0);
+}
+
 bool click(HWND button) { return PostMessageW(button, BM_CLICK, 0, 0) != 0; }
 
 bool closeByTitleBar(HWND window) {

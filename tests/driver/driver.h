@@ -167,6 +167,10 @@ struct Key {
 bool pressKey(HWND window, Key key);
 // Types the text as Unicode characters (VK_PACKET) into whatever has the focus.
 bool typeText(HWND window, std::wstring_view text);
+// Leaves a user's traces in an edit control, as typing does: typed at the end of its text, a
+// character typed in the middle and taken back (something to undo, the text modified), and a
+// selection in the middle scrolled into view. False when the control did not answer in time.
+bool editAsAUser(HWND edit, std::wstring_view typed, DWORD timeoutMs);
 // Clicks a button without waiting for what its click runs (BM_CLICK, posted).
 bool click(HWND button);
 // The window menu's Close, as the Close button of the title bar sends it.

@@ -473,17 +473,6 @@ void PrintTo(const LongAddCase& c, std::ostream* out) { *out << c.what; }
 
 class AddToALongListTest : public CommandTest, public ::testing::WithParamInterface<LongAddCase> {
 protected:
-    // Traces of the user's editing: a character typed and taken back (something to undo, the
-    // text modified), and a selection in the middle scrolled into view.
-    void editAsAUser() {
-        const LRESULT length = sent(c_.hostBox, WM_GETTEXTLENGTH);
-        sent(c_.hostBox, EM_SETSEL, length / 2, length / 2);
-        sent(c_.hostBox, WM_CHAR, L'x');
-        sent(c_.hostBox, WM_CHAR, VK_BACK);
-        sent(c_.hostBox, EM_SETSEL, length / 3, length / 2);
-        sent(c_.hostBox, EM_SCROLLCARET);
-    }
-
     BoxView view() {
         BoxView v;
         sent(c_.hostBox, EM_GETSEL, reinterpret_cast<WPARAM>(&v.selStart),
@@ -524,7 +513,7 @@ TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
 
     putHostsFile(before);
     ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
-    editAsAUser();
+    ASSERT_TRUE(editAsAUser(c_.hostBox, L"", kLongMs));
     if (lc.list) {
         ASSERT_TRUE(sent(c_.hostBox, EM_CANUNDO)) << "nothing to undo before Add";
         ASSERT_TRUE(sent(c_.hostBox, EM_GETMODIFY)) << "the box is not modified before Add";
@@ -536,7 +525,7 @@ TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
 
     // The oracle: the same text put into the box whole, by Read of a file that holds it.
     putHostsFile(after);
-    editAsAUser();
+    ASSERT_TRUE(editAsAUser(c_.hostBox, L"", kLongMs));
     ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
     const BoxView read = view();
     const std::optional<std::string> readBytes = saved();

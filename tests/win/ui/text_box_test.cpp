@@ -4,6 +4,8 @@
 #include "ui/text_box_descriptions.h"
 #include "ui/window_description.h"
 
+#include "driver.h"
+
 #include "tests/support/hosts_lines.h"
 #include "tests/support/text.h"
 #include "tests/support/waits.h"
@@ -547,20 +549,6 @@ void expectSameState(const BoxState& expected, const BoxState& got, const std::s
     EXPECT_TRUE(expected.pixels == got.pixels) << what << ": the box looks different";
 }
 
-// A user's traces: typed characters at the end, an edit taken back in the middle (something to
-// undo, the text modified), a selection and the view scrolled to it.
-void editAsAUser(HWND window, const wchar_t* typed) {
-    int length = GetWindowTextLengthW(window);
-    SendMessageW(window, EM_SETSEL, length, length);
-    for (const wchar_t* c = typed; *c; ++c) SendMessageW(window, WM_CHAR, *c, 0);
-    length = GetWindowTextLengthW(window);
-    SendMessageW(window, EM_SETSEL, length / 2, length / 2);
-    SendMessageW(window, WM_CHAR, L'x', 0);
-    SendMessageW(window, WM_CHAR, VK_BACK, 0);
-    SendMessageW(window, EM_SETSEL, length / 3, length / 2);
-    SendMessageW(window, EM_SCROLLCARET, 0, 0);
-}
-
 std::string lastBytes(const std::string& bytes) {
     return bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0);
 }
@@ -607,7 +595,7 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
                                                         : *limited;
         const HWND window = boxWindow(target);
         setBoxText(target, c.text);
-        editAsAUser(window, c.typed);
+        ASSERT_TRUE(e2e::editAsAUser(window, c.typed, test::kWaitMs)) << c.what;
         if (c.target == Target::host && !c.text.empty()) {
             ASSERT_TRUE(SendMessageW(window, EM_CANUNDO, 0, 0)) << c.what;
             ASSERT_TRUE(SendMessageW(window, EM_GETMODIFY, 0, 0)) << c.what;
@@ -620,7 +608,7 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
 
         // The oracle: the whole text put back at once, from a box edited the same way.
         setBoxText(target, c.text);
-        editAsAUser(window, c.typed);
+        ASSERT_TRUE(e2e::editAsAUser(window, c.typed, test::kWaitMs)) << c.what;
         setBoxText(target, joinTexts({before, c.added}));
         const BoxState replaced = stateOf(window);
         expectSameState(replaced, appended, c.what);
