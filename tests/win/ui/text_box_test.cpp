@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -555,12 +557,48 @@ std::string lastBytes(const std::string& bytes) {
 
 enum class Target { host, address, limited };
 
+// Whether an append must go in at the end of the control's text, which is what makes Add on a
+// long list take milliseconds: no replacement of the whole text may reach the box. A whole
+// replacement gives the same box, so only the messages that reach it tell the two apart.
+enum class Way { inPlace, either };
+
 struct AppendCase {
     const char* what;
     Target target;
     std::string text;      // what the box holds first
     const wchar_t* typed;  // then typed at its end
     std::string added;
+    Way way;
+};
+
+// Counts the WM_SETTEXT messages that reach a window while this lives: a subclass of its own,
+// which sees every message before the box's.
+class SetTextWatch {
+public:
+    explicit SetTextWatch(HWND window)
+        : window_(window),
+          installed_(SetWindowSubclass(window, count, kId, reinterpret_cast<DWORD_PTR>(&seen_)) !=
+                     FALSE) {}
+    ~SetTextWatch() {
+        if (installed_) RemoveWindowSubclass(window_, count, kId);
+    }
+    SetTextWatch(const SetTextWatch&) = delete;
+    SetTextWatch& operator=(const SetTextWatch&) = delete;
+
+    bool installed() const { return installed_; }
+    int seen() const { return seen_; }
+
+private:
+    static constexpr UINT_PTR kId = 0x5E7;
+    static LRESULT CALLBACK count(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR, DWORD_PTR seen) noexcept {
+        if (message == WM_SETTEXT) ++*reinterpret_cast<int*>(seen);
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND window_;
+    int seen_ = 0;
+    bool installed_;
 };
 
 TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
@@ -568,20 +606,25 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
     const std::string entry = "\r\n" + toAnsi(kRows[kAddress].firstText) + "\t" +
                               toAnsi(kRows[kName].firstText);
     const AppendCase cases[] = {
-        {"a lone lead byte at the end", Target::host, big + "# \x81", L"", entry},
-        {"a byte that no code page decodes alone at the end", Target::host, big + "\xff", L"", entry},
-        {"CR alone at the end", Target::host, big + "\r", L"", entry},
-        {"LF alone at the end", Target::host, big + "\n", L"", entry},
-        {"an empty box", Target::host, "", L"", entry},
-        {"an empty address and name", Target::host, big, L"", "\r\n\t"},
-        {"GBK and UTF-8 at the end", Target::host, big + "# \xd6\xd0 \xe4\xb8\xad", L"", entry},
-        {"odd bytes in the entry", Target::host, big, L"", "\r\n\x81\xff\t\xd6\xd0"},
-        {"nothing", Target::host, big, L"", ""},
-        {"typed characters that not every code page holds", Target::host, big, L"\u4e2d\u0100", entry},
+        {"a lone lead byte at the end", Target::host, big + "# \x81", L"", entry, Way::inPlace},
+        {"a byte that no code page decodes alone at the end", Target::host, big + "\xff", L"",
+         entry, Way::inPlace},
+        {"CR alone at the end", Target::host, big + "\r", L"", entry, Way::inPlace},
+        {"LF alone at the end", Target::host, big + "\n", L"", entry, Way::inPlace},
+        {"an empty box", Target::host, "", L"", entry, Way::inPlace},
+        {"an empty address and name", Target::host, big, L"", "\r\n\t", Way::inPlace},
+        {"GBK and UTF-8 at the end", Target::host, big + "# \xd6\xd0 \xe4\xb8\xad", L"", entry,
+         Way::inPlace},
+        {"odd bytes in the entry", Target::host, big, L"", "\r\n\x81\xff\t\xd6\xd0", Way::inPlace},
+        {"nothing", Target::host, big, L"", "", Way::inPlace},
+        // The replacement turns a typed character the code page cannot hold into another one.
+        {"typed characters that not every code page holds", Target::host, big, L"\u4e2d\u0100",
+         entry, Way::either},
         {"a text that does not start a line, after a lone lead byte", Target::host, big + "\x81",
-         L"", "\x40z"},
-        {"a single-line box", Target::address, "127.0.0.1", L"", entry},
-        {"a box whose typing limit the entry passes", Target::limited, "abc", L"", entry},
+         L"", "\x40z", Way::either},
+        {"a single-line box", Target::address, "127.0.0.1", L"", entry, Way::either},
+        {"a box whose typing limit the entry passes", Target::limited, "abc", L"", entry,
+         Way::either},
     };
     TextBoxDescription limitedDescription = kHostBoxDescription;
     limitedDescription.maxLength = 10;
@@ -602,7 +645,14 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
             ASSERT_GT(SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << c.what;
         }
         const MaybeText before = readBoxText(target);
-        appendBoxText(target, c.added);
+        {
+            const SetTextWatch watch(window);
+            ASSERT_TRUE(watch.installed()) << c.what;
+            appendBoxText(target, c.added);
+            if (c.way == Way::inPlace) {
+                EXPECT_EQ(0, watch.seen()) << c.what << ": the whole text was replaced";
+            }
+        }
         const BoxState appended = stateOf(window);
         const MaybeText saved = readBoxText(target);
 
