@@ -22,6 +22,12 @@ public:
         return ref;
     }
 
+    // Another counted reference to the same object; empty for an empty one.
+    ComRef share() const {
+        if (this->get()) this->get()->AddRef();
+        return adopt(this->get());
+    }
+
     Interface* operator->() const { return this->get(); }
 
     // put() for the calls that fill a void**.
