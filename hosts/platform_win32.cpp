@@ -292,7 +292,8 @@ ShellCopyOutcome shellFileCopy(const std::wstring& sources, const std::wstring& 
     return outcome;
 }
 
-BOOL CALLBACK collectVisibleWindow(HWND window, LPARAM list) {
+// Called by the system: a failure to grow the list (no memory) ends in the fatal report.
+BOOL CALLBACK collectVisibleWindow(HWND window, LPARAM list) noexcept {
     if (IsWindowVisible(window)) {
         reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(window);
     }
