@@ -158,6 +158,35 @@ TEST_F(AccessibleNameTest, OneObjectPerBoxForItsClientAreaAloneHoweverTheIdArriv
     }
 }
 
+// The references an object has, as a reader's AddRef and Release report them: the box's
+// object is the reader's own in this process, not a proxy.
+ULONG referencesOf(IUnknown& object) {
+    object.AddRef();
+    return object.Release();
+}
+
+// What a screen reader's questions cost the program, counted: after a thousand questions, each
+// object released before the next, the box still has its one object with the references it had
+// before; once the box is gone, the reader's own reference is the only one left.
+TEST_F(AccessibleNameTest, QuestionsAndReleasesLeaveTheBoxsOneObjectWithTheReferencesItHad) {
+    if (!wrapped()) GTEST_SKIP() << "the platform took the name by annotation";
+    constexpr int kQuestions = 1000;
+    HWND window = boxWindow(*box_);
+    ComRef<IAccessible> held = clientObject(window);
+    ASSERT_TRUE(held);
+    const ULONG before = referencesOf(*held.get());
+    for (int i = 0; i < kQuestions; ++i) {
+        ComRef<IAccessible> object = clientObject(window);
+        ASSERT_EQ(held.get(), object.get()) << "question " << i << " got another object";
+        ASSERT_EQ(std::wstring(kName), nameOf(*object.get())) << "question " << i;
+    }
+    EXPECT_EQ(before, referencesOf(*held.get()))
+        << "references to the box's object after " << kQuestions << " questions and releases";
+
+    box_.reset();
+    EXPECT_EQ(1u, referencesOf(*held.get())) << "the program still holds the object of a box that is gone";
+}
+
 TEST_F(AccessibleNameTest, TheObjectOfABoxThatIsGoneAnswersNoMore) {
     if (!wrapped()) GTEST_SKIP() << "the platform took the name by annotation";
     ComRef<IAccessible> object = clientObject(boxWindow(*box_));
