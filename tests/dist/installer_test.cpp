@@ -4,8 +4,9 @@
 // uninstaller takes all of that away again, but not the program's backup of the hosts file.
 // Each test installs first and leaves no installation behind.
 //
-// Usage: installer_test SETUP_EXE PROGRAM_EXE (build paths): the installer to run and the
-// kelvane.exe it must install (this build's release, or the signed one).
+// Usage: installer_test SETUP_EXE PROGRAM_EXE [KEPT_UNINSTALLER] (build paths): the installer
+// to run and the kelvane.exe it must install (this build's release, or the signed one); given a
+// third path, each installation's uninstaller is copied there, for the check of its signature.
 #include "driver.h"
 #include "kelvane_version.h"
 
@@ -33,6 +34,7 @@ constexpr DWORD kInstallMs = kSlowMs;
 struct Release {
     std::wstring setup;
     std::wstring program;
+    std::wstring keptUninstaller;  // empty: none kept
 };
 Release release;
 
@@ -121,6 +123,12 @@ protected:
         const std::optional<DWORD> code = runToEnd(L"\"" + release.setup + L"\" /S", kInstallMs);
         ASSERT_TRUE(code.has_value()) << "the installer did not end within " << kInstallMs << " ms";
         ASSERT_EQ(0u, *code) << "expected the installer to exit with 0, got " << *code;
+        if (!release.keptUninstaller.empty()) {
+            CreateDirectoryW(folderOf(release.keptUninstaller).c_str(), nullptr);
+            ASSERT_TRUE(CopyFileW(uninstaller().c_str(), release.keptUninstaller.c_str(), FALSE))
+                << "cannot keep " << narrow(uninstaller()) << " as "
+                << narrow(release.keptUninstaller) << ": error " << GetLastError();
+        }
     }
     void TearDown() override {
         removeInstallation();
@@ -232,10 +240,11 @@ TEST_F(Installed, SilentUninstallRemovesEverythingButTheProgramsBackup) {
 
 int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: installer_test SETUP_EXE PROGRAM_EXE\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: installer_test SETUP_EXE PROGRAM_EXE [KEPT_UNINSTALLER]\n");
         return 2;
     }
-    release = {buildPathOnWindows(narrow(argv[1])), buildPathOnWindows(narrow(argv[2]))};
+    release = {buildPathOnWindows(narrow(argv[1])), buildPathOnWindows(narrow(argv[2])),
+               argc == 4 ? buildPathOnWindows(narrow(argv[3])) : std::wstring()};
     return RUN_ALL_TESTS();
 }
