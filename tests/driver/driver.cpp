@@ -430,7 +430,7 @@ bool bringToFront(HWND window) {
     if (GetForegroundWindow() == window) return true;
     SetForegroundWindow(window);
     return waitUntil([&] { return GetForegroundWindow() == window && activeOf(window) == window; },
-                     kMomentMs);
+                     kFocusMovesMs);
 }
 
 bool pressKey(HWND window, Key key) {
@@ -537,7 +537,7 @@ MessageBoxContent readMessageBox(HWND box) {
     HWND iconStatic = GetDlgItem(box, kMessageIconId);
     content.hasIcon = iconStatic &&
                       SendMessageTimeoutW(iconStatic, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG,
-                                          kWaitMs, &icon) &&
+                                          kAnswerMs, &icon) &&
                       icon != 0;
     return content;
 }
@@ -560,7 +560,7 @@ LPCWSTR messageBoxIcon(HWND box) {
             if (drawnIcon(id, size, size, shown.front()) == shown) match = id;
         }
         return match != nullptr;
-    }, kMomentMs);
+    }, kPaintingShownMs);
     return match;
 }
 

@@ -25,8 +25,8 @@ protected:
     // with status 0.
     void expectCleanClose() {
         ASSERT_TRUE(PostMessageW(window_, WM_CLOSE, 0, 0));
-        const std::optional<DWORD> status = program_.waitForExit(kAtOnceMs);
-        ASSERT_TRUE(status.has_value()) << "still running " << kAtOnceMs << " ms after WM_CLOSE";
+        const std::optional<DWORD> status = program_.waitForExit(kEndAfterCloseMs);
+        ASSERT_TRUE(status.has_value()) << "still running " << kEndAfterCloseMs << " ms after WM_CLOSE";
         EXPECT_EQ(0u, *status);
     }
 
@@ -102,7 +102,7 @@ TEST_F(AccessibilityTest, ABoxThatIsGoneIsCutOffFromItsReadersWhileTheProgramRun
     // The default procedure destroys a child control that is asked to close: the one way to
     // take a single box away from outside.
     DWORD_PTR ignored = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(box, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored));
+    ASSERT_TRUE(SendMessageTimeoutW(box, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &ignored));
     ASSERT_FALSE(IsWindow(box));
 
     // CO_E_OBJNOTCONNECTED is the answer of the box's object itself once it has let go of the

@@ -71,7 +71,7 @@ bool makeUnixSymlink(const std::wstring& link, const std::wstring& target) {
         return false;
     }
     process.detach();
-    return waitUntil([&] { return sameFile(link, target); });
+    return waitUntil([&] { return sameFile(link, target); }, kRunToEndMs);
 }
 
 }  // namespace kelvane::test

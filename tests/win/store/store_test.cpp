@@ -436,7 +436,7 @@ TEST(BackupPath, WorksForAProgramInAFolderNamedInChineseAndKorean) {
                           helper.c_str(), TRUE));
 
     EXPECT_EQ(std::optional<DWORD>(1 | 2 | 4),
-              runToEnd(L"\"" + helper + L"\" backup", kSlowMs));
+              runToEnd(L"\"" + helper + L"\" backup", kRunToEndMs));
     const std::optional<std::string> hostsBytes = readFile(resolveHostsPath());
     ASSERT_TRUE(hostsBytes);
     EXPECT_EQ(hostsBytes, readFile(programFolder + L"\\" + kBackupName));

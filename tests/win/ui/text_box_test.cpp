@@ -638,7 +638,7 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
                                                         : *limited;
         const HWND window = boxWindow(target);
         setBoxText(target, c.text);
-        ASSERT_TRUE(e2e::editAsAUser(window, c.typed, test::kWaitMs)) << c.what;
+        ASSERT_TRUE(e2e::editAsAUser(window, c.typed, test::kAnswerMs)) << c.what;
         if (c.target == Target::host && !c.text.empty()) {
             ASSERT_TRUE(SendMessageW(window, EM_CANUNDO, 0, 0)) << c.what;
             ASSERT_TRUE(SendMessageW(window, EM_GETMODIFY, 0, 0)) << c.what;
@@ -658,7 +658,7 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
 
         // The oracle: the whole text put back at once, from a box edited the same way.
         setBoxText(target, c.text);
-        ASSERT_TRUE(e2e::editAsAUser(window, c.typed, test::kWaitMs)) << c.what;
+        ASSERT_TRUE(e2e::editAsAUser(window, c.typed, test::kAnswerMs)) << c.what;
         setBoxText(target, joinTexts({before, c.added}));
         const BoxState replaced = stateOf(window);
         expectSameState(replaced, appended, c.what);
