@@ -29,7 +29,7 @@ class CommandTest : public HostsFileTest {
 protected:
     // Clicks and waits until the command has returned; false when it did not return in time,
     // which is what a message box or dialog it left up looks like.
-    bool clickAndFinish(HWND button, DWORD timeoutMs = kCommandMs) {
+    bool clickAndFinish(HWND button, DWORD timeoutMs = kSmallCommandMs) {
         DWORD_PTR ignored = 0;
         return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &ignored) != 0;
     }
@@ -37,7 +37,7 @@ protected:
     // Clicks and waits for the message box that the command shows.
     HWND clickForMessage(HWND button) {
         if (!click(button)) return nullptr;
-        return waitForDialog(window_, kCommandMs);
+        return waitForDialog(window_, kSmallCommandMs);
     }
 
     // Clicks Save, answers its message with OK and gives the message's text; nothing when no
@@ -101,7 +101,7 @@ TEST_F(CommandTest, ReadOfAFileWithAZeroByteShowsThePartBeforeItAndWarns) {
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the warning must be modal";
     EXPECT_EQ(L"127.0.0.1 a\r\n", boxText(c_.hostBox));
     ASSERT_TRUE(answerDialog(box, IDOK));
-    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }));
+    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
 
     // Saving now keeps only the part that was shown.
     EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer());
@@ -167,7 +167,7 @@ TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
     ASSERT_TRUE(hold.began());
     const ULONGLONG start = GetTickCount64();
     ASSERT_TRUE(click(c_.read));
-    HWND box = waitForDialog(window_, kCommandMs);
+    HWND box = waitForDialog(window_, kSmallCommandMs);
     const ULONGLONG took = GetTickCount64() - start;
     ASSERT_NE(nullptr, box) << "no warning after reading a file held for good";
     std::printf("Read of a file held for good: the warning came after %lu ms\n", static_cast<unsigned long>(took));
@@ -430,11 +430,11 @@ struct BoxView {
 };
 
 // Long enough for a command on a list of a megabyte, under Wine on a loaded machine.
-constexpr DWORD kLongMs = 120000;
+constexpr DWORD kLongListCommandMs = 120000;
 
 LRESULT sent(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kLongMs, &result)) {
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kLongListCommandMs, &result)) {
         return -1;
     }
     return static_cast<LRESULT>(result);
@@ -474,17 +474,6 @@ void PrintTo(const LongAddCase& c, std::ostream* out) { *out << c.what; }
 
 class AddToALongListTest : public CommandTest, public ::testing::WithParamInterface<LongAddCase> {
 protected:
-    // Traces of the user's editing: a character typed and taken back (something to undo, the
-    // text modified), and a selection in the middle scrolled into view.
-    void editAsAUser() {
-        const LRESULT length = sent(c_.hostBox, WM_GETTEXTLENGTH);
-        sent(c_.hostBox, EM_SETSEL, length / 2, length / 2);
-        sent(c_.hostBox, WM_CHAR, L'x');
-        sent(c_.hostBox, WM_CHAR, VK_BACK);
-        sent(c_.hostBox, EM_SETSEL, length / 3, length / 2);
-        sent(c_.hostBox, EM_SCROLLCARET);
-    }
-
     BoxView view() {
         BoxView v;
         sent(c_.hostBox, EM_GETSEL, reinterpret_cast<WPARAM>(&v.selStart),
@@ -497,7 +486,7 @@ protected:
         // region that could be waited for.
         if (bringToFront(window_) &&
             RedrawWindow(c_.hostBox, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME) &&
-            waitUntilDrawn(window_, kLongMs)) {
+            waitUntilDrawn(window_, kLongListCommandMs)) {
             v.pixels = settledScreenPixels(outerRect(c_.hostBox));
         }
         return v;
@@ -524,21 +513,21 @@ TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
         before + "\r\n" + boxBytes(c_.addressBox) + "\t" + boxBytes(c_.nameBox);
 
     putHostsFile(before);
-    ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
-    editAsAUser();
+    ASSERT_TRUE(clickAndFinish(c_.read, kLongListCommandMs));
+    ASSERT_TRUE(editAsAUser(c_.hostBox, L"", kLongListCommandMs));
     if (lc.list) {
         ASSERT_TRUE(sent(c_.hostBox, EM_CANUNDO)) << "nothing to undo before Add";
         ASSERT_TRUE(sent(c_.hostBox, EM_GETMODIFY)) << "the box is not modified before Add";
         ASSERT_GT(sent(c_.hostBox, EM_GETFIRSTVISIBLELINE), 0) << "the view is at the top";
     }
-    ASSERT_TRUE(clickAndFinish(c_.add, kLongMs)) << lc.what;
+    ASSERT_TRUE(clickAndFinish(c_.add, kLongListCommandMs)) << lc.what;
     const BoxView added = view();
     const std::optional<std::string> addedBytes = saved();
 
     // The oracle: the same text put into the box whole, by Read of a file that holds it.
     putHostsFile(after);
-    editAsAUser();
-    ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
+    ASSERT_TRUE(editAsAUser(c_.hostBox, L"", kLongListCommandMs));
+    ASSERT_TRUE(clickAndFinish(c_.read, kLongListCommandMs));
     const BoxView read = view();
     const std::optional<std::string> readBytes = saved();
 
@@ -613,7 +602,7 @@ protected:
             beam_ = cursorSetFor(c_.hostBox);
             return arrow_ != nullptr && beam_ != nullptr && arrow_ != beam_ &&
                    cursorSetFor(c_.read) == arrow_;
-        })) << "no two cursors over a button and over the large box";
+        }, kWindowStateMs)) << "no two cursors over a button and over the large box";
     }
 
     // Clicks and waits until the program shows a cursor other than its normal ones; true when
@@ -623,13 +612,13 @@ protected:
         return waitUntil([&] {
             busy_ = programCursor();
             return busy_ != nullptr && busy_ != arrow_ && busy_ != beam_;
-        }, kLongMs, 1);
+        }, kLongListCommandMs, 1);
     }
 
     // Once the command has ended and the program has handled what came before, it shows one
     // of its normal pointers.
     void expectNormalPointerAfter(const char* what) {
-        ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
+        ASSERT_TRUE(waitUntilDrawn(window_, kLongListCommandMs));
         const HCURSOR now = programCursor();
         EXPECT_NE(busy_, now) << "the wait cursor stayed after " << what;
         EXPECT_TRUE(now == arrow_ || now == beam_)
@@ -648,7 +637,7 @@ TEST_F(PointerTest, WaitCursorWhileALongReadRunsAndTheNormalPointerAfterItAndFor
     ASSERT_TRUE(clickForWaitCursor(c_.read)) << "no wait cursor while Read ran";
     // The window answers while the box fills: Read has ended once the box holds the list.
     const int listLength = static_cast<int>(longList().size());
-    ASSERT_TRUE(waitUntil([&] { return textLength(c_.hostBox, kLongMs) == listLength; }, kLongMs));
+    ASSERT_TRUE(waitUntil([&] { return textLength(c_.hostBox, kLongListCommandMs) == listLength; }, kLongListCommandMs));
     expectNormalPointerAfter("Read");
 
     HWND box = clickForMessage(c_.save);
@@ -662,7 +651,7 @@ TEST_F(PointerTest, ReadsWarningIsAnsweredWithTheArrow) {
     putHostsFile(longList() + std::string("\0tail", 5));
     learnTheNormalPointers();
     ASSERT_TRUE(clickForWaitCursor(c_.read)) << "no wait cursor while Read ran";
-    HWND warning = waitForDialog(window_, kLongMs);
+    HWND warning = waitForDialog(window_, kLongListCommandMs);
     ASSERT_NE(nullptr, warning);
     EXPECT_EQ(arrow_, programCursor()) << "the warning is to be answered with the arrow";
     ASSERT_TRUE(answerDialog(warning, IDOK));
@@ -716,9 +705,9 @@ protected:
         if (!clicked) return std::nullopt;
         std::optional<int> part;
         const bool underWay = waitUntil([&] {
-            part = textLength(c_.hostBox, kLongMs);
+            part = textLength(c_.hostBox, kLongListCommandMs);
             return !part || *part > 0;
-        }, kLongMs, 1);
+        }, kLongListCommandMs, 1);
         if (!underWay || !part || *part >= full()) return std::nullopt;
         return part;
     }
@@ -727,13 +716,13 @@ protected:
     // it: once it answers with more of the list, what came before was handled while the box
     // filled.
     void expectHandledWhileTheBoxFills(const char* what) {
-        const std::optional<int> asked = textLength(c_.hostBox, kLongMs);
+        const std::optional<int> asked = textLength(c_.hostBox, kLongListCommandMs);
         ASSERT_TRUE(asked) << what;
         std::optional<int> later;
         ASSERT_TRUE(waitUntil([&] {
-            later = textLength(c_.hostBox, kLongMs);
+            later = textLength(c_.hostBox, kLongListCommandMs);
             return !later || *later != *asked || menuShown(program_.id());
-        }, kLongMs)) << what;
+        }, kLongListCommandMs)) << what;
         ASSERT_FALSE(menuShown(program_.id())) << what << ": the box's shortcut menu came up";
         ASSERT_TRUE(later) << what;
         ASSERT_GT(*later, *asked) << what << ": the box lost what it held";
@@ -745,16 +734,16 @@ protected:
     bool waitForTheWholeList() {
         std::optional<int> length;
         waitUntil([&] {
-            length = textLength(c_.hostBox, kLongMs);
+            length = textLength(c_.hostBox, kLongListCommandMs);
             return !length || *length >= full() || !dialogsOwnedBy(window_).empty();
-        }, kLongMs);
-        return length == full() && waitUntilDrawn(window_, kLongMs);
+        }, kLongListCommandMs);
+        return length == full() && waitUntilDrawn(window_, kLongListCommandMs);
     }
 
     // What one replacement with the list leaves: all of it, the caret before the first
     // character, the first line at the top, nothing to undo, not modified.
     void expectTheWholeListAsOneReplacementLeavesIt(const char* what) {
-        EXPECT_EQ(std::optional<int>(full()), textLength(c_.hostBox, kLongMs)) << what;
+        EXPECT_EQ(std::optional<int>(full()), textLength(c_.hostBox, kLongListCommandMs)) << what;
         DWORD start = 99, end = 99;
         sent(c_.hostBox, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         EXPECT_EQ(0u, start) << what << ": selection start";
@@ -778,7 +767,7 @@ protected:
 TEST_F(LongReadTest, AnswersThroughoutAndEndsAsOneReplacementWould) {
     ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
     AnswerWatch watch(window_);
-    ASSERT_TRUE(clickAndFinish(c_.read, kLongMs)) << "Read did not return";
+    ASSERT_TRUE(clickAndFinish(c_.read, kLongListCommandMs)) << "Read did not return";
     const double longest = watch.stop();
     std::printf("Read of a 4 MB list: the longest wait for an answer was %.0f ms\n", longest);
     EXPECT_GE(longest, 0) << "the window stopped answering";
@@ -828,10 +817,11 @@ TEST_F(LongReadTest, InputDuringTheLoadReachesNothing) {
     // the focus from the box, as clicks do; the mouse gives it back.
     ASSERT_TRUE(clickWithMouse(c_.hostBox));
     ASSERT_TRUE(typeText(window_, L"x"));
-    EXPECT_TRUE(waitUntil([&] { return textLength(c_.hostBox) == full() + 1; }))
+    EXPECT_TRUE(waitUntil([&] { return textLength(c_.hostBox, kAnswerMs) == full() + 1; },
+                          kWindowStateMs))
         << "a typed key does not reach the box";
     ASSERT_TRUE(clickWithMouse(c_.save));
-    HWND message = waitForDialog(window_, kCommandMs);
+    HWND message = waitForDialog(window_, kLongListCommandMs);
     ASSERT_NE(nullptr, message) << "a click with the mouse does not reach Save";
     answerDialog(message, IDOK);
     EXPECT_EQ(static_cast<long long>(full()) + 1, fileSize(hostsPath_));
@@ -862,7 +852,7 @@ TEST_P(ClosingDuringALongReadTest, EndsTheProgramWithStatusZeroAndLeavesTheFile)
     ASSERT_TRUE(readUntilUnderWay()) << "the box did not begin to fill";
     ASSERT_TRUE(lc.close(window_, *closeButton)) << lc.how;
     // At once, not once the box has filled.
-    const std::optional<DWORD> status = program_.waitForExit(kAtOnceMs);
+    const std::optional<DWORD> status = program_.waitForExit(kEndAfterCloseMs);
     ASSERT_TRUE(status.has_value()) << "still running after " << lc.how;
     EXPECT_EQ(0u, *status) << lc.how;
     expectTheFileUntouched(lc.how);
@@ -886,13 +876,13 @@ protected:
     // Clicks Backup and waits for the shell's question, which has no owner.
     HWND clickForShellDialog() {
         if (!click(c_.backup)) return nullptr;
-        return waitForProcessDialog(program_.id(), kCommandMs);
+        return waitForProcessDialog(program_.id(), kSmallCommandMs);
     }
 
     void expectWindowRestored() {
-        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }))
+        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs))
             << "the window stays disabled after the copy";
-        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window_; }))
+        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window_; }, kWindowStateMs))
             << "expected the main window in the foreground, got " << GetForegroundWindow();
         EXPECT_EQ(window_, activeOf(window_));
     }
@@ -928,7 +918,8 @@ TEST_P(BackupReplaceTest, AsksBeforeReplacingAnOldBackup) {
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the main window must be disabled during the copy";
     ASSERT_TRUE(answerDialog(question, ra.button)) << ra.what;
 
-    EXPECT_TRUE(waitUntil([&] { return readFile(backupPath()) == (ra.replaced ? hosts : old); }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(backupPath()) == (ra.replaced ? hosts : old); },
+                          kSmallCommandMs));
     EXPECT_EQ(printable(ra.replaced ? hosts : old), printable(readFile(backupPath()))) << ra.what;
     expectWindowRestored();
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << "Backup shows no message of its own";
@@ -942,13 +933,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, BackupReplaceTest,
 TEST_F(BackupTest, OfAMissingHostsFileMakesNoBackup) {
     ASSERT_TRUE(DeleteFileW(hostsPath_.c_str()));
     // Wine's shell fails at once without a dialog of its own; Windows shows its error first.
-    if (!clickAndFinish(c_.backup, kAtOnceMs)) {
+    if (!clickAndFinish(c_.backup, kInstantCommandMs)) {
         HWND error = waitForProcessDialog(program_.id());
         ASSERT_NE(nullptr, error) << "Backup neither returned nor showed the shell's error";
         PostMessageW(error, WM_CLOSE, 0, 0);
     }
     EXPECT_FALSE(fileExists(backupPath()));
-    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }));
+    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << "Backup shows no message of its own";
 }
 
@@ -985,16 +976,16 @@ protected:
 TEST_F(WebLinkTest, GetHostAndDonateHandTheirAddressesToTheBrowser) {
     const std::string host = "http://kelvane.example/?host\n";
     const std::string donate = "http://kelvane.example/?donate\n";
-    ASSERT_TRUE(clickAndFinish(c_.getHost, kAtOnceMs)) << "Get Host waited for something";
-    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host; }, kCommandMs));
+    ASSERT_TRUE(clickAndFinish(c_.getHost, kInstantCommandMs)) << "Get Host waited for something";
+    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host; }, kSmallCommandMs));
     EXPECT_EQ(printable(host), printable(readFile(log_)));
 
-    ASSERT_TRUE(clickAndFinish(c_.donate, kAtOnceMs)) << "Donate waited for something";
-    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host + donate; }, kCommandMs));
+    ASSERT_TRUE(clickAndFinish(c_.donate, kInstantCommandMs)) << "Donate waited for something";
+    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host + donate; }, kSmallCommandMs));
     EXPECT_EQ(printable(host + donate), printable(readFile(log_)));
 
     // Still answering, and nothing of its own shown.
-    ASSERT_TRUE(setEditText(c_.hostBox, L"still here", kAtOnceMs));
+    ASSERT_TRUE(setEditText(c_.hostBox, L"still here", kIdleAnswerMs));
     EXPECT_EQ(L"still here", boxText(c_.hostBox));
     EXPECT_TRUE(dialogsOwnedBy(window_).empty());
 }

@@ -63,7 +63,7 @@ protected:
     void startWithText(const std::wstring& text, const std::string& old) {
         startProgram();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(setEditText(controls_.hostBox, text, kSlowMs));
+        ASSERT_TRUE(setEditText(controls_.hostBox, text, kLargeTextHandedMs));
         putHostsFile(old);
     }
 
@@ -81,7 +81,7 @@ protected:
         if (HasFatalFailure()) return;
         const double clicked = nowMs();
         ASSERT_TRUE(click(controls_.save));
-        HWND box = waitForDialog(window_, kLargeCommandMs);
+        HWND box = waitForDialog(window_, kLargeSaveMs);
         const double saveMs = nowMs() - clicked;
         ASSERT_NE(nullptr, box) << "no message after Save";
         ASSERT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
@@ -142,7 +142,7 @@ protected:
         startWithText(newText, oldBytes);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(click(controls_.save));
-        box = waitForDialog(window_, kLargeCommandMs);
+        box = waitForDialog(window_, kLargeSaveMs);
         ASSERT_NE(nullptr, box) << "no message after Save";
         EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
         EXPECT_EQ(newBytes, readFile(hostsPath_));

@@ -19,14 +19,14 @@ TEST(FatalReport, OutOfMemoryInAWindowProcedureIsReportedAndEndsTheProgram) {
     Process helper;
     ASSERT_TRUE(helper.start(thisProgramsFolder() + L"\\kelvane_fatal_report_helper.exe"));
 
-    HWND box = waitForProcessDialog(helper.id(), kCommandMs);
+    HWND box = waitForProcessDialog(helper.id(), kHelperReportMs);
     ASSERT_NE(nullptr, box) << "no report of the program's own";
     const MessageBoxContent report = readMessageBox(box);
     EXPECT_EQ(std::wstring(kMessageCaption), report.caption);
     EXPECT_TRUE(report.text == kOutOfMemoryReport) << "another text in the report";
     answerDialog(box, IDOK);
 
-    const std::optional<DWORD> code = helper.waitForExit(kCommandMs);
+    const std::optional<DWORD> code = helper.waitForExit(kHelperReportMs);
     ASSERT_TRUE(code.has_value()) << "the program did not end after its report";
     EXPECT_EQ(static_cast<DWORD>(kFatalExitCode), *code);
 }
