@@ -261,7 +261,10 @@ BoxLoad TextBox::loadText(TextPiece text, const BetweenSlices& betweenSlices,
         wide.size() > limit) {
         return replaceWhole(wide) ? BoxLoad::whole : BoxLoad::refused;
     }
-    SetWindowTextW(control_, L"");
+    if (!emptyWithRoomFor(wide.size())) {
+        replaceWhole(std::wstring());
+        return BoxLoad::refused;
+    }
     SliceSizer sizer(pacing);
     double lastRepaint = 0;
     bool painted = false;
@@ -329,6 +332,18 @@ bool TextBox::appendInPlace(const std::wstring& text, std::size_t at) {
     SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
     // Without memory for it the control leaves its text as it was.
     return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == at + text.size();
+}
+
+bool TextBox::emptyWithRoomFor(std::size_t length) {
+    // The control's own buffer would grow with every slice, each time into a new block with
+    // the old one still held, and the text copied over.
+    HLOCAL room = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, (length + 1) * sizeof(wchar_t));
+    if (!room) return false;
+    // The control takes the new buffer, empty, as its own; the old one is its user's to free.
+    const auto old = reinterpret_cast<HLOCAL>(SendMessageW(control_, EM_GETHANDLE, 0, 0));
+    SendMessageW(control_, EM_SETHANDLE, reinterpret_cast<WPARAM>(room), 0);
+    if (old && old != room) LocalFree(old);
+    return true;
 }
 
 // The caret before the first character, nothing selected, and the first line at the top.

@@ -19,7 +19,15 @@ SliceSizer::SliceSizer(const SlicePacing& pacing)
 void SliceSizer::sliceTook(std::size_t length, double ms) {
     if (pacing_.sliceMs <= 0) return;
     // Below a millisecond the counter's reading says little; such a slice was quick.
-    const double rate = static_cast<double>(length) / std::max(ms, 1.0);
+    const double lastRate = static_cast<double>(length) / std::max(ms, 1.0);
+    rates_[count_++ % kRatesKept] = lastRate;
+    // The middle one of the last three rates, the lower of two: one slice that went quicker
+    // than the others makes no long one.
+    double kept[kRatesKept];
+    const std::size_t known = std::min(count_, kRatesKept);
+    std::copy(rates_, rates_ + known, kept);
+    std::sort(kept, kept + known);
+    const double rate = std::min(lastRate, kept[(known - 1) / 2]);
     const auto timed = static_cast<std::size_t>(rate * pacing_.sliceMs);
     const std::size_t last = std::max(length, kShortestSlice);
     next_ = std::max(std::clamp(timed, last / 2, last * 2), kShortestSlice);

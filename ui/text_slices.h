@@ -11,26 +11,31 @@ namespace kelvane {
 // lines of hosts entries), where the edit control is slowest: its own layout of the lines,
 // about 1.6 ms per thousand characters, is nearly all the time a load takes.
 struct SlicePacing {
-    // Texts up to this length go in with one replacement: it takes about 100 ms (106 ms for
-    // 64 K characters), as long as one slice, so slicing would only add its fixed costs.
-    std::size_t wholeUpTo = 64 * 1024;
-    // The first slice, before anything has been measured: about 25 ms of the control's work.
-    std::size_t firstSliceLength = 16 * 1024;
-    // The control's work each slice should take. Every slice costs a few milliseconds more
-    // (the selection moved to the end, the control's walk over its lines, its scroll bar drawn
-    // anew), so fewer, longer slices cost less; the window cannot answer during one.
-    double sliceMs = 100;
+    // Texts up to this length go in with one replacement: it takes about 200 ms (106 ms for
+    // 64 K characters, 203 ms for 128 K), no longer than a slice and a pause between two,
+    // so slicing would only add to it.
+    std::size_t wholeUpTo = 128 * 1024;
+    // The first slice, before anything has been measured: about 50 ms of the control's work.
+    std::size_t firstSliceLength = 32 * 1024;
+    // What each slice should take, the window answering between two. Besides its characters
+    // every slice costs the control 10 to 20 ms at 5 MB (its walk over all its lines, its
+    // scroll bar drawn anew), so that slices of 100 ms made a load 1.2 to 1.3 times one
+    // replacement, and of 150 ms about 1.1. Under Wine lines that wrap cost more: after every
+    // change the control finds the break opportunities of its whole text again, some 70 ms at
+    // 4 MB of a list with Chinese comments.
+    double sliceMs = 150;
     // How often the window paints while the box fills. Painting the box scrolled to the end of
     // a long text costs 28 ms at 5 MB (the control walks its lines from the first for each
     // line it draws); with its first line in view, a few.
     double repaintMs = 500;
 };
 
-// Sizes slices by time: each as long as the control took for the last one's characters,
-// scaled to sliceMs, so that a slow or busy machine gets shorter slices as the load goes on.
-// A slice is at most twice the one before and at least half, so that one quick slice does
-// not make a long one, nor one slice that another program held up many short ones. With
-// sliceMs 0 every slice is firstSliceLength long (for tests that place the cuts).
+// Sizes slices by time: each as long as the control's rate on the last slices makes sliceMs,
+// so that a slow or busy machine gets shorter slices as the load goes on. The rate is the
+// last slice's or the middle one of the last three, whichever is lower, and a slice is at most
+// twice the one before and at least half: one quick slice does not make a long one, nor one
+// that another program held up many short ones. With sliceMs 0 every slice is
+// firstSliceLength long (for tests that place the cuts).
 class SliceSizer {
 public:
     explicit SliceSizer(const SlicePacing& pacing);
@@ -38,8 +43,11 @@ public:
     void sliceTook(std::size_t length, double ms);
 
 private:
+    static constexpr std::size_t kRatesKept = 3;
     const SlicePacing& pacing_;
     std::size_t next_;
+    double rates_[kRatesKept] = {};  // characters per millisecond of the last slices
+    std::size_t count_ = 0;
 };
 
 // Where a slice that starts at `from` and wants about `wanted` characters ends: just after the

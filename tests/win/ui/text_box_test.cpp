@@ -675,8 +675,19 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
 
 // ---- loading in slices ----------------------------------------------------------------------
 
+// Slices of about this many characters each, whatever the time they take, each pause letting
+// the window paint.
+SlicePacing slicesOf(std::size_t length) {
+    SlicePacing pacing;
+    pacing.wholeUpTo = 0;
+    pacing.firstSliceLength = length;
+    pacing.sliceMs = 0;
+    pacing.repaintMs = 0;
+    return pacing;
+}
+
 // Slices that end at every line end: the cuts land right after each odd place of a text.
-constexpr SlicePacing kEveryLine{0, 1, 0, 0};
+const SlicePacing kEveryLine = slicesOf(1);
 
 // What a load let happen between its slices: where each slice ended (the box's length at the
 // pause), whether the box showed its first line when painting was allowed, and the window's
@@ -725,7 +736,7 @@ struct LoadCase {
 TEST_F(TextBoxTest, LoadingInSlicesLeavesTheBoxAsOneReplacementDoes) {
     const std::string before = entries(40);  // then the box scrolls
     const std::string after = entries(40);
-    const SlicePacing bySize{0, 16 * 1024, 0, 0};
+    const SlicePacing bySize = slicesOf(16 * 1024);
     const LoadCase cases[] = {
         {"a lone lead byte before a line end", before + "# \x81\r\n" + after, kEveryLine},
         {"a byte that does not decode alone before a line end", before + "\xff\r\n" + after, kEveryLine},
@@ -740,7 +751,7 @@ TEST_F(TextBoxTest, LoadingInSlicesLeavesTheBoxAsOneReplacementDoes) {
         {"GBK and UTF-8, a four-byte UTF-8 character", before + "# \xd6\xd0 \xe4\xb8\xad\r\n\xf0\x9f\x90\xb6\r\n" + after,
          kEveryLine},
         {"a line longer than a slice, which wraps", before + std::string(3000, 'w') + "\r\n" + after,
-         SlicePacing{0, 100, 0, 0}},
+         slicesOf(100)},
         {"a zero byte", before + std::string("cut\0after\r\n", 11) + after, kEveryLine},
         {"a long list in slices of 16 K characters", hostsLike(300 * 1024), bySize},
         {"a long list paced by time, as the program does", hostsLike(300 * 1024), SlicePacing()},
@@ -780,7 +791,7 @@ TEST_F(TextBoxTest, ShortTextsAndTextsNoSliceMayHoldGoInWhole) {
     limitedDescription.maxLength = 10;
     auto limited = makeTextBox(gWindow, limitedDescription, {420, 46, 100, 100}, L"", 10, 0, nullptr);
     ASSERT_NE(nullptr, limited);
-    const std::string longText = hostsLike(100 * 1024);
+    const std::string longText = hostsLike(200 * 1024);
     const struct {
         const char* what;
         TextBox* target;
@@ -918,13 +929,14 @@ TEST_F(TextBoxTest, DISABLED_Timing) {
 }
 
 // Figures for choosing the pace of a load, not a test: run with
-// --gtest_also_run_disabled_tests. Loads of 5 MB of entries at several paces beside one
-// WM_SETTEXT, with the longest wait of another thread for an answer.
+// --gtest_also_run_disabled_tests. Loads of 5 MB of entries (as the benchmark's) at several
+// paces beside one WM_SETTEXT, with the longest wait of another thread for an answer, the
+// time of the slices, of the pauses and of the pauses that painted.
 TEST_F(TextBoxTest, DISABLED_LoadTiming) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     const HWND window = edit(kHost);
-    const std::string text = hostsLike(size_t(5) << 20);
+    const std::string text = hostsLines(size_t(5) << 20, "0.0.0.0 ads%06d.example.com\r\n");
     const std::wstring wide = decodeBoxText(text);
     for (int run = 0; run < 2; ++run) {
         SetWindowTextW(window, L"");
@@ -934,15 +946,16 @@ TEST_F(TextBoxTest, DISABLED_LoadTiming) {
         SetWindowTextW(window, wide.c_str());
         const double whole = ms(Clock::now() - t0);
         const double wholeWait = wholeWatch.stop();
-        std::printf("cp%u 5 MB: WM_SETTEXT %.0f ms (wait %.0f)\n", GetACP(), whole, wholeWait);
+        std::printf("cp%u 5 MB: WM_SETTEXT %.0f ms (longest wait %.0f)\n", GetACP(), whole, wholeWait);
         for (double sliceMs : {100.0, 150.0, 200.0}) {
             SetWindowTextW(window, L"");
             pumpMessages();
-            int slices = 0;
-            double longestPause = 0, pauses = 0, longestSlice = 0;
+            int slices = 1, repaints = 0;
+            double sliceTotal = 0, longestSlice = 0, pauses = 0, painting = 0;
             auto last = Clock::now();
             const BetweenSlices pause = [&](bool repaint) {
                 const auto start = Clock::now();
+                sliceTotal += ms(start - last);
                 longestSlice = std::max(longestSlice, ms(start - last));
                 ++slices;
                 MSG message;
@@ -952,8 +965,11 @@ TEST_F(TextBoxTest, DISABLED_LoadTiming) {
                     DispatchMessageW(&message);
                 }
                 last = Clock::now();
-                longestPause = std::max(longestPause, ms(last - start));
                 pauses += ms(last - start);
+                if (repaint) {
+                    ++repaints;
+                    painting += ms(last - start);
+                }
                 return true;
             };
             SlicePacing pacing;
@@ -964,9 +980,10 @@ TEST_F(TextBoxTest, DISABLED_LoadTiming) {
             box(kHost).loadText(text, pause, pacing);
             const double loaded = ms(Clock::now() - t0);
             const double wait = watch.stop();
-            std::printf("  slices of %.0f ms: %.0f ms = %.2f x, %d slices, longest slice %.0f ms, "
-                        "pauses %.0f ms (longest %.0f), longest wait %.0f ms\n",
-                        sliceMs, loaded, loaded / whole, slices + 1, longestSlice, pauses, longestPause, wait);
+            std::printf("  slices of %.0f ms: %.0f ms = %.2f x; %d slices, %.0f ms (longest %.0f); "
+                        "pauses %.0f ms, %d painting %.0f ms; longest wait %.0f ms\n",
+                        sliceMs, loaded, loaded / whole, slices, sliceTotal, longestSlice, pauses,
+                        repaints, painting, wait);
             std::fflush(stdout);
         }
     }
