@@ -261,34 +261,50 @@ BoxLoad TextBox::loadText(TextPiece text, const BetweenSlices& betweenSlices,
         wide.size() > limit) {
         return replaceWhole(wide) ? BoxLoad::whole : BoxLoad::refused;
     }
-    if (!emptyWithRoomFor(wide.size())) {
-        replaceWhole(std::wstring());
-        return BoxLoad::refused;
-    }
+    const BoxLoad result = emptyWithRoomFor(wide.size())
+                               ? fillInSlices(wide, betweenSlices, pacing)
+                               : BoxLoad::refused;
+    if (result == BoxLoad::refused) replaceWhole(std::wstring());
+    if (result == BoxLoad::whole) showFromStart();
+    return result;
+}
+
+BoxLoad TextBox::fillInSlices(const std::wstring& text, const BetweenSlices& betweenSlices,
+                              const SlicePacing& pacing) {
     SliceSizer sizer(pacing);
+    // Drawn only when the window may paint (setDrawn).
+    const bool shown = IsWindowVisible(control_) != FALSE;
+    if (shown) setDrawn(false);
     double lastRepaint = 0;
     bool painted = false;
-    for (std::size_t at = 0; at < wide.size();) {
-        const std::size_t end = sliceEnd(wide, at, sizer.nextLength());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = sliceEnd(text, at, sizer.nextLength());
         const double start = millisecondsNow();
-        if (!appendInPlace(wide.substr(at, end - at), at)) {
-            replaceWhole(std::wstring());
+        if (!appendInPlace(text.substr(at, end - at), at)) {
+            if (shown) setDrawn(true);
             return BoxLoad::refused;
         }
         const double now = millisecondsNow();
         sizer.sliceTook(end - at, now - start);
         at = end;
-        if (at == wide.size()) break;
+        if (at == text.size()) break;
         // The first pause paints at once, so that the user sees the list's first lines.
         const bool repaint = !painted || now - lastRepaint >= pacing.repaintMs;
         if (repaint) {
             showFirstLine();
+            if (shown) setDrawn(true);
             lastRepaint = now;
             painted = true;
         }
-        if (!betweenSlices(repaint) || !control_) return BoxLoad::closed;
+        const bool goOn = betweenSlices(repaint);
+        if (!control_) return BoxLoad::closed;
+        if (!goOn) {
+            if (shown) setDrawn(true);
+            return BoxLoad::closed;
+        }
+        if (repaint && shown) setDrawn(false);
     }
-    showFromStart();
+    if (shown) setDrawn(true);
     return BoxLoad::whole;
 }
 
@@ -344,6 +360,17 @@ bool TextBox::emptyWithRoomFor(std::size_t length) {
     SendMessageW(control_, EM_SETHANDLE, reinterpret_cast<WPARAM>(room), 0);
     if (old && old != room) LocalFree(old);
     return true;
+}
+
+// What WM_SETREDRAW does on Windows, through the control's WS_VISIBLE style: not drawn, a
+// change of its text scrolls nothing and draws no scroll bar; drawn again, it is all to be
+// painted anew. Wine's WM_SETREDRAW leaves the style, and the control goes on drawing at every
+// change, some 15 ms of each slice of a load at 5 MB.
+void TextBox::setDrawn(bool drawn) {
+    const LONG_PTR style = GetWindowLongPtrW(control_, GWL_STYLE);
+    const LONG_PTR visible = WS_VISIBLE;
+    SetWindowLongPtrW(control_, GWL_STYLE, drawn ? style | visible : style & ~visible);
+    if (drawn) RedrawWindow(control_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 // The caret before the first character, nothing selected, and the first line at the top.

@@ -142,12 +142,16 @@ private:
     // One WM_SETTEXT, as setText; false when the control did not take the whole text, which
     // leaves the box empty.
     bool replaceWhole(const std::wstring& text);
+    // The load's slices into the empty control, with the pauses between them.
+    BoxLoad fillInSlices(const std::wstring& text, const BetweenSlices& betweenSlices,
+                         const SlicePacing& pacing);
     // Empties the control and gives it a buffer with room for text of this length; false when
     // there is no memory for it.
     bool emptyWithRoomFor(std::size_t length);
     // The control's text followed by text, as EM_REPLACESEL at the end puts it; false when the
     // control did not take it all.
     bool appendInPlace(const std::wstring& text, std::size_t at);
+    void setDrawn(bool drawn);
     void showFirstLine();
     void showFromStart();
 

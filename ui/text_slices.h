@@ -18,12 +18,12 @@ struct SlicePacing {
     // The first slice, before anything has been measured: about 50 ms of the control's work.
     std::size_t firstSliceLength = 32 * 1024;
     // What each slice should take, the window answering between two. Besides its characters
-    // every slice costs the control 10 to 20 ms at 5 MB (its walk over all its lines, its
-    // scroll bar drawn anew), so that slices of 100 ms made a load 1.2 to 1.3 times one
-    // replacement, and of 150 ms about 1.1. Under Wine lines that wrap cost more: after every
-    // change the control finds the break opportunities of its whole text again, some 70 ms at
-    // 4 MB of a list with Chinese comments.
-    double sliceMs = 150;
+    // a slice costs the control a few milliseconds (its walk over all its lines) while it is
+    // not drawn (TextBox::setDrawn): slices of 100 ms made a load of 5 MB 1.02 to 1.04 times
+    // one replacement, with the longest wait 150 ms. Under Wine lines that wrap cost more:
+    // after every change the control finds the break opportunities of its whole text again,
+    // some 70 ms at 4 MB of a list with Chinese comments.
+    double sliceMs = 100;
     // How often the window paints while the box fills. Painting the box scrolled to the end of
     // a long text costs 28 ms at 5 MB (the control walks its lines from the first for each
     // line it draws); with its first line in view, a few.

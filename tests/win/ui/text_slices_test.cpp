@@ -58,9 +58,9 @@ TEST(SliceSizer, SlicesSettleAtTheirTimeOnAnyMachine) {
         const char* what;
         SimulatedControl control;
     } cases[] = {
-        {"this machine under Wine", {15, 1.6}},
-        {"a machine ten times quicker", {1.5, 0.16}},
-        {"a machine five times slower", {75, 8}},
+        {"this machine under Wine", {5, 1.6}},
+        {"a machine ten times quicker", {0.5, 0.16}},
+        {"a machine five times slower", {25, 8}},
     };
     for (const auto& c : cases) {
         SliceSizer sizer(pacing);
@@ -73,7 +73,7 @@ TEST(SliceSizer, SlicesSettleAtTheirTimeOnAnyMachine) {
 TEST(SliceSizer, FollowsAMachineThatSlowsDownAndShrugsOffOneDelay) {
     const SlicePacing pacing;
     SliceSizer sizer(pacing);
-    const SimulatedControl quick{10, 1.6};
+    const SimulatedControl quick{5, 1.6};
     lastSliceMs(sizer, quick, 12);
     const std::size_t settled = sizer.nextLength();
 
@@ -86,7 +86,7 @@ TEST(SliceSizer, FollowsAMachineThatSlowsDownAndShrugsOffOneDelay) {
 
     // The machine becomes four times slower for good: the slices get shorter, and within a
     // few take their time again.
-    const SimulatedControl slow{40, 6.4};
+    const SimulatedControl slow{20, 6.4};
     EXPECT_LT(lastSliceMs(sizer, slow, 1), pacing.sliceMs * 4);
     EXPECT_NEAR(pacing.sliceMs, lastSliceMs(sizer, slow, 4), pacing.sliceMs * 0.05);
     EXPECT_LT(sizer.nextLength(), settled / 3);
