@@ -90,6 +90,8 @@ inline constexpr wchar_t kOutOfMemoryReport[] =
 inline constexpr wchar_t kHostsFileInSystemFolder[] = L"drivers\\etc\\hosts";
 // How the names of Save's temporary files begin, beside the file it replaces.
 inline constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
+// The journal of a Save in place, beside the file it writes over; left only by a Save cut short.
+inline constexpr wchar_t kSaveJournalName[] = L"kelvane-save.journal";
 // Backup's copy of the hosts file, in the program's own folder.
 inline constexpr wchar_t kBackupName[] = L"Host_Bak";
 // Read and Save wait out another program's hold on the file for about a second, and answer
