@@ -1,7 +1,9 @@
 // Save cut short: the real kelvane.exe is ended by TerminateProcess (what End Task, a crash or
 // a power cut do to it) at random moments over the whole length of a Save, again and again.
 // Whenever it ends, the hosts file must be the whole old file or the whole new one; when the
-// hosts path is a link, the link must still lead to the file it named.
+// hosts path is a link, the link must still lead to the file it named. A hosts file with a
+// second name is written over in place: there the next Read, by a new copy of the program,
+// must find both names holding the old or the new file whole.
 #include "program_test.h"
 
 #include "tests/support/hosts_lines.h"
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int kKills = 50;
 constexpr int kLinkedKills = 25;
+constexpr int kInPlaceKills = 25;
 
 // The names of Save's temporary files in the folder.
 std::vector<std::wstring> saveTemps(const std::wstring& folder) {
@@ -153,8 +156,90 @@ protected:
         EXPECT_TRUE(temps.empty()) << "expected no temporary file after a Save, got " << temps.size();
     }
 
+    // Clicks Read and waits until the command has returned.
+    bool readAndFinish() {
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(controls_.read, BM_CLICK, 0, 0, SMTO_NORMAL, kLargeCommandMs,
+                                   &ignored) != 0;
+    }
+
     bool linked_ = false;  // the hosts path is a link this test made
 };
+
+// The hosts file with a second name, as most files under System32 have one in the component
+// store: Save writes it over in place under its journal. Right after a kill both names are
+// the old file, the new one, or something else beside a journal; the next Read settles it.
+TEST_F(SaveFaults, AKillDuringASaveInPlaceIsSettledByTheNextRead) {
+    const std::wstring secondName = folder_.file(L"hosts-second-name");
+    const std::wstring journal = folderOf(hostsPath_) + L"\\" + kSaveJournalName;
+    const std::string oldBytes = hostsLines(1 << 20, "0.0.0.0 old-%07d.example.com\r\n");
+    const std::string newBytes = hostsLines(512 << 10, "127.0.0.1\tnew-%07d.example.net\r\n");
+    const std::wstring newText = fromAnsi(newBytes);
+    putHostsFile(oldBytes);
+    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), hostsPath_.c_str(), nullptr)) << GetLastError();
+
+    startWithText(newText, oldBytes);
+    if (HasFatalFailure()) return;
+    const double clicked = nowMs();
+    ASSERT_TRUE(click(controls_.save));
+    HWND box = waitForDialog(window_, kLargeCommandMs);
+    const double saveMs = nowMs() - clicked;
+    ASSERT_NE(nullptr, box) << "no message after Save";
+    ASSERT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
+    ASSERT_TRUE(readFile(secondName) == newBytes) << "an uncut Save did not write both names";
+    program_.end();
+
+    const std::mt19937::result_type seed = killSeed();
+    std::printf("kill moments: seed %lu (KELVANE_KILL_SEED=%lu replays them)\n",
+                static_cast<unsigned long>(seed), static_cast<unsigned long>(seed));
+    std::fflush(stdout);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> moment(0.0, saveMs * 1.2);
+    int keptOld = 0, tookNew = 0, halfWithJournal = 0, lost = 0;
+    for (int kill = 0; kill < kInPlaceKills; ++kill) {
+        startWithText(newText, oldBytes);
+        if (HasFatalFailure()) return;
+        const double delayMs = moment(random);
+        const double start = nowMs();
+        ASSERT_TRUE(click(controls_.save));
+        spinUntil(start, delayMs);
+        program_.end();
+        const std::string what = "kill " + std::to_string(kill) + " of seed " + std::to_string(seed) +
+                                 " after " + std::to_string(delayMs) + " ms";
+
+        const std::optional<std::string> cut = readFile(hostsPath_);
+        ASSERT_TRUE(cut == readFile(secondName)) << what << ": the two names are two files";
+        if (cut != oldBytes && cut != newBytes) {
+            ++halfWithJournal;
+            EXPECT_TRUE(fileExists(journal)) << what << ": " << (cut ? cut->size() : 0)
+                                             << " bytes of neither file, and no journal";
+        }
+
+        startProgram();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(readAndFinish()) << what << ": Read did not return";
+        const std::optional<std::string> settled = readFile(hostsPath_);
+        EXPECT_TRUE(settled == readFile(secondName)) << what << ": the two names are two files";
+        EXPECT_FALSE(fileExists(journal)) << what << ": the journal stayed after Read";
+        if (settled == oldBytes) {
+            ++keptOld;
+        } else if (settled == newBytes) {
+            ++tookNew;
+        } else {
+            ++lost;
+            ADD_FAILURE() << what << ": after Read, " << (settled ? settled->size() : 0)
+                          << " bytes of neither file";
+        }
+        EXPECT_TRUE(settled && ansiBytes(boxText(controls_.hostBox)) == *settled)
+            << what << ": the box does not show the file as it stands after Read";
+        program_.end();
+    }
+    std::printf("kills in place: %d over %.1f ms saves; right after, a journal beside a half-written "
+                "file %d times; after the next Read: old file %d, new file %d, lost %d\n",
+                kInPlaceKills, saveMs, halfWithJournal, keptOld, tookNew, lost);
+    EXPECT_EQ(0, lost);
+    EXPECT_EQ(2u, namesOf(hostsPath_)) << "the hosts file lost its second name";
+}
 
 TEST_F(SaveFaults, AKillAtAnyMomentOfASaveLeavesTheWholeOldOrTheWholeNewFile) {
     killSaves(kKills, folderOf(hostsPath_));
