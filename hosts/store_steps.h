@@ -97,9 +97,10 @@ Path folderPrefixOf(const Path& path);
 // The name after the folder part.
 Path leafOf(const Path& path);
 
-// A block for reading a file in pieces, used again and again: a fresh buffer of megabytes
-// costs more than the reads (every page of it is faulted in).
-inline constexpr std::size_t kReadBlock = 64u << 10;
+// A block for reading a file in pieces, used again and again: a fresh buffer of the file's size
+// costs more than the reads (every page of it is faulted in), and under Wine each read is a
+// request to the server, so blocks of a megabyte read 5 MB faster than blocks of 64 KB.
+inline constexpr std::size_t kReadBlock = 1u << 20;
 
 template <typename Step>
 FileStatus HoldRetries::run(Step step) {
