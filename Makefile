@@ -1,13 +1,16 @@
-# The README's commands: run and test (each installs what it needs, then builds), dist (the
-# release files), and screenshot and bench. The build configurations they use are those of
-# CMakePresets.json.
-.PHONY: run test dist screenshot bench clean
+# The README's commands: run and test (each installs what it needs, then builds), wine-test
+# (the Windows tests whose names match T), dist (the release files), and screenshot and bench.
+# The build configurations they use are those of CMakePresets.json.
+.PHONY: run test wine-test dist screenshot bench clean
 
 run:
 	@bash scripts/run.sh
 
 test:
 	@bash scripts/test.sh
+
+wine-test:
+	@bash scripts/wine-test.sh "$(T)"
 
 dist:
 	@bash scripts/dist.sh

@@ -1,7 +1,8 @@
 // The store's platform calls on Windows, all through the W functions, with every buffer sized
 // by what the call says it needs, so that no path is cut.
 #include "hosts/platform.h"
-#include "hosts/unique_handle.h"
+#include "hosts/system_library.h"
+#include "hosts/win32_owners.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvane {
@@ -22,20 +24,6 @@ HANDLE toHandle(FileHandle file) {
 HWND toWindow(WindowHandle window) {
     return static_cast<HWND>(window);
 }
-
-// A block the system allocated for its answer (a security descriptor, say).
-struct LocalMemoryTraits {
-    using Handle = HLOCAL;
-    static HLOCAL invalid() { return nullptr; }
-    static void dispose(HLOCAL memory) { LocalFree(memory); }
-};
-
-// A search of a folder; none is INVALID_HANDLE_VALUE, as FindFirstFileExW answers.
-struct FileSearchTraits {
-    using Handle = HANDLE;
-    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
-    static void dispose(HANDLE search) { FindClose(search); }
-};
 
 FileError causeOf(DWORD code) {
     switch (code) {
@@ -93,19 +81,9 @@ FileAttributes attributesFrom(DWORD bits) {
 }
 
 std::optional<Path> systemDirectory() {
-    // The call answers a too-small buffer with the size it needs, terminator included.
-    UINT size = GetSystemDirectoryW(nullptr, 0);
-    for (int attempt = 0; size != 0 && attempt < 4; ++attempt) {
-        Path directory(size, L'\0');
-        const UINT length = GetSystemDirectoryW(&directory[0], size);
-        if (length == 0) return std::nullopt;
-        if (length < size) {
-            directory.resize(length);
-            return directory;
-        }
-        size = length;
-    }
-    return std::nullopt;
+    SystemFolder folder = systemFolder();
+    if (folder.path.empty()) return std::nullopt;
+    return std::move(folder.path);
 }
 
 std::optional<Path> moduleFileName() {
@@ -138,7 +116,7 @@ FileStatus fileAttributes(const Path& path, FileAttributes& attributes) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) {
         WIN32_FIND_DATAW found;
-        const UniqueHandle<FileSearchTraits> search(FindFirstFileExW(
+        const OwnedSearch search(FindFirstFileExW(
             path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
         if (!search && GetLastError() == ERROR_NO_MORE_FILES) {
             attributes = FileAttributes();
@@ -166,7 +144,7 @@ FileStatus fileSecurity(const Path& path, ByteString& bytes) {
         nullptr, nullptr, nullptr, nullptr, &descriptor));
     if (!status.ok()) return status;
     // A self-relative descriptor is one block of bytes: copy it and free the system's.
-    const UniqueHandle<LocalMemoryTraits> owned(descriptor);
+    const OwnedLocal<PSECURITY_DESCRIPTOR> owned(descriptor);
     bytes.assign(static_cast<const char*>(descriptor), GetSecurityDescriptorLength(descriptor));
     return {};
 }
@@ -210,7 +188,7 @@ std::vector<Path> listFiles(const Path& folder, const Path& prefix) {
     std::vector<Path> names;
     WIN32_FIND_DATAW found;
     const Path pattern = folder + prefix + L"*";
-    const UniqueHandle<FileSearchTraits> find(FindFirstFileExW(
+    const OwnedSearch find(FindFirstFileExW(
         pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
     if (!find) return names;
     do {
@@ -335,17 +313,14 @@ FileStatus deleteFile(const Path& path) {
     return outcome(DeleteFileW(path.c_str()));
 }
 
-// What ipconfig /flushdns does. dnsapi.dll is loaded by its full name in the system folder, so
-// that no file planted elsewhere is loaded, once, and stays for the next Save.
+// What ipconfig /flushdns does. dnsapi.dll is loaded from the system folder once, and stays
+// for the next Save.
 void flushResolverCache() {
     using FlushFunction = BOOL(WINAPI*)();
     static const FlushFunction flush = []() -> FlushFunction {
-        const std::optional<Path> system = systemDirectory();
-        if (!system) return nullptr;
-        const Path library = *system + L"\\dnsapi.dll";
-        const HMODULE dnsapi = LoadLibraryExW(library.c_str(), nullptr, 0);
-        FARPROC found = dnsapi ? GetProcAddress(dnsapi, "DnsFlushResolverCache") : nullptr;
-        return found ? reinterpret_cast<FlushFunction>(reinterpret_cast<void (*)()>(found)) : nullptr;
+        const SystemLibrary dnsapi = loadSystemLibrary(L"dnsapi.dll");
+        if (!dnsapi.module) return nullptr;
+        return libraryFunction<FlushFunction>(dnsapi.module, "DnsFlushResolverCache");
     }();
     if (flush) flush();
 }
@@ -364,7 +339,8 @@ ShellCopyOutcome shellFileCopy(const std::wstring& sources, const std::wstring& 
     return outcome;
 }
 
-BOOL CALLBACK collectVisibleWindow(HWND window, LPARAM list) {
+// Called by the system: a failure to grow the list (no memory) ends in the fatal report.
+BOOL CALLBACK collectVisibleWindow(HWND window, LPARAM list) noexcept {
     if (IsWindowVisible(window)) {
         reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(window);
     }

@@ -16,11 +16,9 @@
 
 namespace kelvane {
 
-struct PlatformFileTraits {
-    using Handle = FileHandle;
-    static FileHandle invalid() { return nullptr; }
-    static void dispose(FileHandle file) { platformCalls().closeFile(file); }
-};
+inline void closePlatformFile(FileHandle file) {
+    platformCalls().closeFile(file);
+}
 
 // Closes its file on every path out; close() reports the platform's answer where it matters.
 class OpenFile {
@@ -35,7 +33,7 @@ public:
     }
 
 private:
-    UniqueHandle<PlatformFileTraits> file_;
+    Owned<FileHandle, &closePlatformFile> file_;
 };
 
 // Deletes the named file when it goes out of scope, unless told to keep it. Declared before

@@ -1,9 +1,7 @@
 // The one owner of a handle of any kind: it gives its handle back exactly once, moves and is
-// never copied. A traits type says what the handle is:
-//   using Handle = ...;                // the handle's type
-//   static Handle invalid();           // the value that holds nothing: nullptr, or a value of
-//                                      // the platform's own such as INVALID_HANDLE_VALUE
-//   static void dispose(Handle held);  // gives a held handle back: CloseHandle, Release...
+// never copied. Its traits type, HandleTraits below, says what the handle is: its type, the call
+// that gives it back (CloseHandle, Release...), and the value that holds nothing (nullptr, or a
+// value of the platform's own such as INVALID_HANDLE_VALUE). Owned names an owner by the three.
 #pragma once
 
 #include <utility>
@@ -47,5 +45,21 @@ public:
 private:
     Handle handle_ = Traits::invalid();
 };
+
+// The value that holds nothing for most handles.
+template <typename Handle>
+Handle nullHandle() {
+    return nullptr;
+}
+
+template <typename HandleType, auto giveBack, HandleType (*none)()>
+struct HandleTraits {
+    using Handle = HandleType;
+    static Handle invalid() { return none(); }
+    static void dispose(Handle held) { giveBack(held); }
+};
+
+template <typename Handle, auto giveBack, Handle (*none)() = &nullHandle<Handle>>
+using Owned = UniqueHandle<HandleTraits<Handle, giveBack, none>>;
 
 }  // namespace kelvane

@@ -18,21 +18,32 @@ kelvane_run_exit_actions() {
 trap kelvane_run_exit_actions EXIT
 
 # build PRESET [TARGET...]: configures and builds one of the configurations of
-# CMakePresets.json, quietly unless it fails; its folder is build/PRESET. KELVANE_BUILD_DIR
-# names another folder.
+# CMakePresets.json in build/PRESET, printing each target as it is done (a first build takes
+# minutes) and the whole log when it fails.
 build() {
   local preset=$1; shift
-  local dir=${KELVANE_BUILD_DIR:-build/$preset} log
+  local dir=build/$preset log started
   local targets=()
   if [ $# -gt 0 ]; then targets=(--target "$@"); fi
   mkdir -p "$dir"
   log="$dir/build.log"
-  echo "== building $preset${targets[*]:+ (${targets[*]:1})}"
-  if ! { cmake --preset "$preset" -B "$dir" && cmake --build "$dir" -j"$(nproc)" "${targets[@]}"; } >"$log" 2>&1; then
+  started=$SECONDS
+  echo "== building $preset${targets[*]:+ (${targets[*]:1})}: $(preset_description "$preset")"
+  if ! { cmake --preset "$preset" -B "$dir" >"$log" 2>&1 &&
+         cmake --build "$dir" -j"$(nproc)" "${targets[@]}" 2>&1 | tee -a "$log" |
+           sed -unE 's/^\[ *([0-9]+)%\] Built target (.*)$/   [\1%] \2/p'; }; then
     cat "$log" >&2
     echo "build: the $preset build failed" >&2
     return 1
   fi
+  echo "   built $preset in $((SECONDS - started)) s"
+}
+
+# The displayName CMakePresets.json gives a configure preset.
+preset_description() {
+  python3 -c 'import json, sys
+for p in json.load(open("CMakePresets.json"))["configurePresets"]:
+    if p["name"] == sys.argv[1]: print(p.get("displayName", ""))' "$1"
 }
 
 # The Wine environment of scripts/wine-env.sh (which build runs here, the throwaway prefix and

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable tests natively, then the Windows tests
-# under Wine, in a throwaway prefix on a virtual display of their own, under code pages 936
-# and 1252. Builds the program with Clang as well (scripts/clang-build.sh) and, where Wine runs
-# 32-bit programs, starts that build under Wine too. Ends with one line that sums up everything.
+# under Wine, on two seats side by side (a virtual display and a throwaway prefix each, one for
+# code page 936 and one for 1252; tests/CMakeLists.txt says which test runs where). Builds the
+# program with Clang as well (scripts/clang-build.sh) and, where Wine runs 32-bit programs,
+# starts that build under Wine too. Ends with one line that sums up everything.
 . "$(dirname "$0")/preamble.sh"
 
+started=$SECONDS
 bash scripts/setup.sh
 jobs=$(nproc)
 
@@ -66,25 +68,29 @@ step clang.build bash scripts/clang-build.sh && clang_built=1
 echo "== native tests"
 run_ctest build/native -j"$jobs"
 
+# The release's own checks (its packages, its rebuild, its signatures) are the 32-bit
+# release's; a 64-bit tree adds only what runs under Wine.
+wine_tests=()
 if [ "$winbuild" != build/win32 ]; then
-  # What needs no Wine is checked on the 32-bit release itself: its packages and its rebuild.
   echo "== tests of the 32-bit release that need no Wine"
   run_ctest build/win32 -LE windows
+  wine_tests=(-L windows)
 fi
 
 echo "== Windows tests under Wine ($KELVANE_WINE_ARCH)"
-wine_env_start_display
-wine_env_start "$root/build/wine-test"
-run_ctest "$winbuild" -j"$jobs"
+wine_env_start_seats
+run_ctest "$winbuild" -j"$jobs" "${wine_tests[@]}"
 # The Clang build is 32-bit: Wine starts it only where this machine runs 32-bit programs.
 if [ $clang_built -eq 1 ] && [ "$KELVANE_WINE_ARCH" = win32 ]; then
   step clang.start bash scripts/clang-start.sh || true
 fi
 kelvane_run_exit_actions
 
+elapsed=$((SECONDS - started))
+printf -v took '%d min %02d s' $((elapsed / 60)) $((elapsed % 60))
 if [ "$skipped" -gt 0 ]; then
-  echo "tests: $passed passed, $failed failed, $skipped skipped (${skipped_names% })"
+  echo "tests: $passed passed, $failed failed, $skipped skipped (${skipped_names% }), in $took"
 else
-  echo "tests: $passed passed, $failed failed"
+  echo "tests: $passed passed, $failed failed, in $took"
 fi
 exit $status

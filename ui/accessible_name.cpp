@@ -1,6 +1,7 @@
 #include "ui/accessible_name.h"
 
-#include <string>
+#include "hosts/system_library.h"
+
 #include <utility>
 
 namespace kelvane {
@@ -8,9 +9,8 @@ namespace {
 
 // oleacc.dll is not one of the DLLs that Windows always takes from its system folder, and an
 // import would be looked for beside the program first, before the program can restrict the
-// search; the program runs elevated. So it is loaded here, by its full path in the system
-// folder, at the first question, and stays until the process ends: objects of its making can
-// outlive any box in COM's stubs.
+// search; the program runs elevated. So it is loaded from the system folder at the first
+// question, and never freed: objects of its making can outlive any box in COM's stubs.
 class Oleacc {
 public:
     static const Oleacc& get() {
@@ -19,9 +19,6 @@ public:
     }
     Oleacc(const Oleacc&) = delete;
     Oleacc& operator=(const Oleacc&) = delete;
-    ~Oleacc() {
-        if (module_) FreeLibrary(module_);
-    }
 
     // S_OK, or why the library or one of its functions is missing.
     HRESULT loaded() const { return loaded_; }
@@ -30,34 +27,20 @@ public:
 
 private:
     Oleacc() {
-        wchar_t folder[MAX_PATH + 1] = {};
-        const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
-        if (length == 0 || length > MAX_PATH) {
-            loaded_ = HRESULT_FROM_WIN32(length == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW);
+        const SystemLibrary oleacc = loadSystemLibrary(L"oleacc.dll");
+        if (!oleacc.module) {
+            loaded_ = HRESULT_FROM_WIN32(oleacc.error);
             return;
         }
-        module_ = LoadLibraryW((std::wstring(folder, length) + L"\\oleacc.dll").c_str());
-        if (!module_) {
-            loaded_ = HRESULT_FROM_WIN32(GetLastError());
-            return;
-        }
-        createStdAccessibleObject = function<decltype(createStdAccessibleObject)>(
-            "CreateStdAccessibleObject");
-        lresultFromObject = function<decltype(lresultFromObject)>("LresultFromObject");
+        createStdAccessibleObject = libraryFunction<decltype(createStdAccessibleObject)>(
+            oleacc.module, "CreateStdAccessibleObject");
+        lresultFromObject =
+            libraryFunction<decltype(lresultFromObject)>(oleacc.module, "LresultFromObject");
         loaded_ = createStdAccessibleObject && lresultFromObject
                       ? S_OK
                       : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     }
 
-    template <typename Function>
-    Function function(const char* name) const {
-        // Through a plain function pointer type: FARPROC's own type has nothing in common with
-        // the real one, and compilers warn about the direct cast.
-        return reinterpret_cast<Function>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
-    }
-
-    HMODULE module_ = nullptr;
     HRESULT loaded_ = E_FAIL;
 };
 

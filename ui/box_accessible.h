@@ -1,7 +1,9 @@
 // The Active Accessibility object that a text box hands out for its client area where the
 // platform takes no annotation: the platform's own object for the box, with the box's name
 // added. Everything but the name (role, value, state, place, neighbours, actions) is the
-// platform's answer, so the box reads as the edit control it is.
+// platform's answer, so the box reads as the edit control it is. Its methods are called by
+// COM and by other processes' readers: they answer every failure with an HRESULT and never
+// throw (noexcept: an exception ends in the fatal report).
 #pragma once
 
 #include "ui/com_ref.h"
@@ -24,58 +26,60 @@ public:
 
     // Lets go of the platform's object when the box goes; from then on every question is
     // answered with CO_E_OBJNOTCONNECTED, whoever still holds the object.
-    void detach();
+    void detach() noexcept;
 
     // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
+    ULONG STDMETHODCALLTYPE AddRef() noexcept override;
+    ULONG STDMETHODCALLTYPE Release() noexcept override;
 
     // IDispatch, through the platform object's type information, so that a late-bound
     // client reaches the name of this object too.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) noexcept override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
-                                            DISPID* ids) override;
+                                            DISPID* ids) noexcept override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags,
                                      DISPPARAMS* parameters, VARIANT* result,
-                                     EXCEPINFO* exception, UINT* badArgument) override;
+                                     EXCEPINFO* exception, UINT* badArgument) noexcept override;
 
     // IAccessible
-    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override;
-    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override;
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override;
-    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override;
-    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override;
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override;
-    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override;
-    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override;
-    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override;
-    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override;
-    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override;
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focused) override;
-    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selected) override;
-    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override;
-    HRESULT STDMETHODCALLTYPE accSelect(LONG how, VARIANT child) override;
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focused) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selected) noexcept override;
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) noexcept override;
+    HRESULT STDMETHODCALLTYPE accSelect(LONG how, VARIANT child) noexcept override;
     HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
-                                          VARIANT child) override;
-    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override;
-    HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* found) override;
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override;
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override;
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override;
+                                          VARIANT child) noexcept override;
+    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) noexcept override;
+    HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* found) noexcept override;
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) noexcept override;
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) noexcept override;
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) noexcept override;
 
     // IOleWindow: the box, for WindowFromAccessibleObject.
-    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override;
-    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override;
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) noexcept override;
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) noexcept override;
 
 private:
     BoxAccessible(HWND box, const wchar_t* name, ComRef<IAccessible> standard);
     ~BoxAccessible() = default;
 
-    // Asks the platform's object, or answers CO_E_OBJNOTCONNECTED once detached.
-    template <typename Question>
-    HRESULT ask(Question question);
+    // Asks the platform's object, holding a reference of the call's own to it: the box can go,
+    // and detach() let go of the object, while the question runs. Once detached, answers
+    // CO_E_OBJNOTCONNECTED with the question's [out] parameters emptied.
+    template <typename Question, typename... Outs>
+    HRESULT ask(Question question, Outs*... outs) noexcept;
 
     LONG references_ = 1;
     HWND box_;

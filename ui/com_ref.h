@@ -8,20 +8,24 @@
 namespace kelvane {
 
 template <typename Interface>
-struct ComReferenceTraits {
-    using Handle = Interface*;
-    static Interface* invalid() { return nullptr; }
-    static void dispose(Interface* object) { object->Release(); }
-};
+void releaseReference(Interface* object) {
+    object->Release();
+}
 
 template <typename Interface>
-class ComRef : public UniqueHandle<ComReferenceTraits<Interface>> {
+class ComRef : public Owned<Interface*, &releaseReference<Interface>> {
 public:
     // Takes over a reference the caller already holds (an out-parameter, a new object).
     static ComRef adopt(Interface* object) {
         ComRef ref;
         ref.reset(object);
         return ref;
+    }
+
+    // Another counted reference to the same object; empty for an empty one.
+    ComRef share() const {
+        if (this->get()) this->get()->AddRef();
+        return adopt(this->get());
     }
 
     Interface* operator->() const { return this->get(); }

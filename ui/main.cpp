@@ -2,6 +2,7 @@
 #include "event_loop.h"
 #include "fatal_report.h"
 #include "hosts/hosts_store.h"
+#include "hosts/system_library.h"
 #include "main_window.h"
 
 #include <windows.h>
@@ -14,13 +15,12 @@ namespace {
 // there the program starts without it.
 void restrictDllSearch() {
     using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    FARPROC found = kernel ? GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr;
-    if (found) {
-        auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-            reinterpret_cast<void (*)()>(found));
-        setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    }
+    const kelvane::SystemLibrary kernel = kelvane::loadSystemLibrary(L"kernel32.dll");
+    const auto setDefaultDllDirectories =
+        kernel.module ? kelvane::libraryFunction<SetDefaultDllDirectoriesFunction>(
+                            kernel.module, "SetDefaultDllDirectories")
+                      : nullptr;
+    if (setDefaultDllDirectories) setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     SetDllDirectoryW(L"");
 }
 

@@ -7,22 +7,9 @@
 
 namespace kelvane {
 
-struct IconTraits {
-    using Handle = HICON;
-    static HICON invalid() { return nullptr; }
-    static void dispose(HICON icon) { DestroyIcon(icon); }
-};
-
+using UniqueIcon = Owned<HICON, &DestroyIcon>;
 // For GDI objects of our own (brushes, fonts); never for a stock object.
-template <typename Object>
-struct GdiObjectTraits {
-    using Handle = Object;
-    static Object invalid() { return nullptr; }
-    static void dispose(Object object) { DeleteObject(object); }
-};
-
-using UniqueIcon = UniqueHandle<IconTraits>;
-using OwnedBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
-using OwnedFont = UniqueHandle<GdiObjectTraits<HFONT>>;
+using OwnedBrush = Owned<HBRUSH, &DeleteObject>;
+using OwnedFont = Owned<HFONT, &DeleteObject>;
 
 }  // namespace kelvane

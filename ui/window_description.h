@@ -95,6 +95,11 @@ inline constexpr std::size_t kHostBoxRow = rowShowing(kHostBoxDescription);
 inline constexpr std::size_t kAddressBoxRow = rowShowing(kAddressBoxDescription);
 inline constexpr std::size_t kNameBoxRow = rowShowing(kNameBoxDescription);
 
+// The row of one of those boxes, by its description.
+constexpr const ControlDescription& rowOf(const TextBoxDescription& box) {
+    return kMainWindowControls[rowShowing(box)];
+}
+
 // Styles of every button of the window.
 constexpr DWORD kButtonStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON |
                                BS_CENTER | BS_VCENTER | BS_MULTILINE;

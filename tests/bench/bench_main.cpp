@@ -20,6 +20,7 @@
 #include "tests/support/process.h"
 #include "tests/support/text.h"
 #include "tests/support/waits.h"
+#include "tests/support/wine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -288,12 +289,9 @@ void printEditControls(const TimedProgram& kelvane, const BaselineEdit& baseline
 
 int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files, const std::wstring& list,
                  int repeats) {
-    typedef const char* (*WineVersion)();
-    // Wine's ntdll names its version; Windows' has no such export.
-    FARPROC found = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
-    WineVersion wineVersion = reinterpret_cast<WineVersion>(reinterpret_cast<void (*)()>(found));
-    std::printf("Kelvane benchmark: %s%s, ANSI code page %u\n", wineVersion ? "Wine " : "Windows",
-                wineVersion ? wineVersion() : "", GetACP());
+    const char* wine = test::wineVersion();
+    std::printf("Kelvane benchmark: %s%s, ANSI code page %u\n", wine ? "Wine " : "Windows",
+                wine ? wine : "", GetACP());
 
     std::vector<long long> sizes;
     std::vector<int> lengths;
@@ -367,7 +365,7 @@ int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files
                 "program %.1f ms.\n",
                 platformClick, idleClick);
     printGrowth(timings);
-    printMemory(memory, wineVersion != nullptr);
+    printMemory(memory, wine != nullptr);
     std::fflush(stdout);
     return 0;
 }

@@ -18,7 +18,7 @@ std::unique_ptr<TimedProgram> TimedProgram::start(const std::wstring& exe, std::
         error = L"cannot start " + exe + L" (error " + std::to_wstring(GetLastError()) + L")";
         return nullptr;
     }
-    const e2e::ReadyWindow ready = timed->program_.waitUntilReady(test::kSlowMs);
+    const e2e::ReadyWindow ready = timed->program_.waitUntilReady(test::kFirstStartMs);
     if (!ready.ready()) {
         error = L"the program did not get ready: " + e2e::widen(ready.problem);
         return nullptr;
@@ -32,7 +32,7 @@ std::unique_ptr<TimedProgram> TimedProgram::start(const std::wstring& exe, std::
 TimedProgram::~TimedProgram() {
     if (program_.running() && IsWindow(window_)) {
         e2e::closeByTitleBar(window_);
-        program_.waitForExit(test::kWaitMs);
+        program_.waitForExit(test::kProcessEndsMs);
     }
     // The program's destructor ends a process that would not go.
 }
@@ -89,11 +89,11 @@ SaveOutcome TimedProgram::save() {
     if (!e2e::waitUntil([&] {
             message = e2e::messageBoxText(box);
             return !message.empty();
-        }, test::kWaitMs, 1)) {
+        }, test::kDialogMs, 1)) {
         return outcome;
     }
     outcome.message = message;
-    if (!e2e::answerDialog(box, IDOK, test::kCommandMs)) {
+    if (!e2e::answerDialog(box, IDOK, test::kSmallCommandMs)) {
         return outcome;
     }
     outcome.ms = made - start;

@@ -4,8 +4,9 @@
 // uninstaller takes all of that away again, but not the program's backup of the hosts file.
 // Each test installs first and leaves no installation behind.
 //
-// Usage: installer_test SETUP_EXE PROGRAM_EXE (build paths): the installer to run and the
-// kelvane.exe it must install (this build's release, or the signed one).
+// Usage: installer_test SETUP_EXE PROGRAM_EXE [KEPT_UNINSTALLER] (build paths): the installer
+// to run and the kelvane.exe it must install (this build's release, or the signed one); given a
+// third path, each installation's uninstaller is copied there, for the check of its signature.
 #include "driver.h"
 #include "kelvane_version.h"
 
@@ -26,13 +27,12 @@ using namespace kelvane::e2e;
 
 constexpr wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvane";
-// An installer or an uninstaller run to its end.
-constexpr DWORD kInstallMs = kSlowMs;
 
 // The release under test, from the command line.
 struct Release {
     std::wstring setup;
     std::wstring program;
+    std::wstring keptUninstaller;  // empty: none kept
 };
 Release release;
 
@@ -103,7 +103,7 @@ std::wstring shortcutTarget(const std::wstring& link) {
 // is (_?= keeps it from copying itself away, so it ends when it is done), then by hand.
 void removeInstallation() {
     if (fileExists(uninstaller())) {
-        runToEnd(L"\"" + uninstaller() + L"\" /S _?=" + installFolder(), kInstallMs);
+        runToEnd(L"\"" + uninstaller() + L"\" /S _?=" + installFolder(), kRunToEndMs);
     }
     for (const std::wstring& file : {installedProgram(), uninstaller(), backupFile(), shortcutFile()}) {
         DeleteFileW(file.c_str());
@@ -118,9 +118,15 @@ protected:
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         removeInstallation();
         ASSERT_TRUE(fileExists(release.setup)) << "no installer at " << narrow(release.setup);
-        const std::optional<DWORD> code = runToEnd(L"\"" + release.setup + L"\" /S", kInstallMs);
-        ASSERT_TRUE(code.has_value()) << "the installer did not end within " << kInstallMs << " ms";
+        const std::optional<DWORD> code = runToEnd(L"\"" + release.setup + L"\" /S", kRunToEndMs);
+        ASSERT_TRUE(code.has_value()) << "the installer did not end within " << kRunToEndMs << " ms";
         ASSERT_EQ(0u, *code) << "expected the installer to exit with 0, got " << *code;
+        if (!release.keptUninstaller.empty()) {
+            CreateDirectoryW(folderOf(release.keptUninstaller).c_str(), nullptr);
+            ASSERT_TRUE(CopyFileW(uninstaller().c_str(), release.keptUninstaller.c_str(), FALSE))
+                << "cannot keep " << narrow(uninstaller()) << " as "
+                << narrow(release.keptUninstaller) << ": error " << GetLastError();
+        }
     }
     void TearDown() override {
         removeInstallation();
@@ -200,7 +206,7 @@ TEST_F(Installed, SilentUninstallRemovesEverythingButTheProgramsBackup) {
         ASSERT_TRUE(click(findControls(window).backup));
         const std::optional<std::string> hosts = readFile(hostsFilePath());
         ASSERT_TRUE(hosts.has_value()) << "cannot read " << narrow(hostsFilePath());
-        ASSERT_TRUE(waitUntil([&] { return readFile(backupFile()) == hosts; }))
+        ASSERT_TRUE(waitUntil([&] { return readFile(backupFile()) == hosts; }, kSmallCommandMs))
             << "expected Backup to copy the hosts file to " << narrow(backupFile());
         ASSERT_TRUE(closeByTitleBar(window));
         ASSERT_TRUE(program.waitForExit().has_value());
@@ -212,12 +218,12 @@ TEST_F(Installed, SilentUninstallRemovesEverythingButTheProgramsBackup) {
     // starts that copy and ends at once: what counts is what the copy has done.
     const std::optional<std::wstring> command = registryText(L"QuietUninstallString");
     ASSERT_TRUE(command.has_value());
-    ASSERT_EQ(std::optional<DWORD>(0u), runToEnd(*command, kInstallMs));
+    ASSERT_EQ(std::optional<DWORD>(0u), runToEnd(*command, kRunToEndMs));
     const auto gone = [] {
         return !fileExists(installedProgram()) && !fileExists(uninstaller()) && !fileExists(shortcutFile()) &&
                !uninstallKeyExists();
     };
-    EXPECT_TRUE(waitUntil(gone, kInstallMs))
+    EXPECT_TRUE(waitUntil(gone, kRunToEndMs))
         << "expected program, uninstaller, shortcut and entry gone; still there: "
         << (fileExists(installedProgram()) ? "program " : "") << (fileExists(uninstaller()) ? "uninstaller " : "")
         << (fileExists(shortcutFile()) ? "shortcut " : "") << (uninstallKeyExists() ? "entry" : "");
@@ -232,10 +238,11 @@ TEST_F(Installed, SilentUninstallRemovesEverythingButTheProgramsBackup) {
 
 int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: installer_test SETUP_EXE PROGRAM_EXE\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: installer_test SETUP_EXE PROGRAM_EXE [KEPT_UNINSTALLER]\n");
         return 2;
     }
-    release = {buildPathOnWindows(narrow(argv[1])), buildPathOnWindows(narrow(argv[2]))};
+    release = {buildPathOnWindows(narrow(argv[1])), buildPathOnWindows(narrow(argv[2])),
+               argc == 4 ? buildPathOnWindows(narrow(argv[3])) : std::wstring()};
     return RUN_ALL_TESTS();
 }

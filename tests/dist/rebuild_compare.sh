@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds kelvane.exe and the release files a second time from the same tree, in another
 # folder and, through faketime, three days later, and compares them byte for byte with the
-# first build's.
+# first build's. The build is the dist configuration of CMakePresets.json, with the toolchain
+# of the build under test.
 # Usage: rebuild_compare.sh SOURCE_DIR TOOLCHAIN_FILE WORK_DIR FIRST_KELVANE_EXE FIRST_DIST_DIR
 set -euo pipefail
 source_dir=$1 toolchain=$2 work=$3 first_exe=$4 first_dist=$5
@@ -11,8 +12,8 @@ unset MAKEFLAGS MAKELEVEL MFLAGS
 later=()
 if command -v faketime >/dev/null; then later=(faketime -f +3d); fi
 rm -rf "$work"
-if ! { "${later[@]}" cmake -S "$source_dir" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF &&
+if ! { "${later[@]}" cmake -S "$source_dir" --preset dist -B "$work" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" &&
   "${later[@]}" cmake --build "$work" -j2 --target kelvane_dist; } >"$work.log" 2>&1; then
   cat "$work.log"
   echo "the second build failed"

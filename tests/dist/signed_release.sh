@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes throwaway certificates and builds the release signed with them, as make dist does when
-# given a certificate, in WORK_DIR/build. The certificates, valid for a few days, go to
+# given a certificate, in WORK_DIR/build: the dist-signed configuration of CMakePresets.json,
+# with the toolchain of the build under test. The certificates, valid for a few days, go to
 # WORK_DIR/certificate:
 #   root.pem, root.key      a root of their own, that issued the two below
 #   signer.pem, signer.key  a code-signing certificate, the one the release is signed with
@@ -47,8 +48,8 @@ if ! {
   exit 1
 fi
 
-if ! { cmake -S "$source_dir" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -DKELVANE_SIGN=ON &&
+if ! { cmake -S "$source_dir" --preset dist-signed -B "$work/build" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" &&
   cmake --build "$work/build" -j2 --target kelvane_dist; } >>"$log" 2>&1; then
   cat "$log"
   echo "the signed release did not build"

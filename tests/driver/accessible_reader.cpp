@@ -82,7 +82,7 @@ AccessibleReading readAccessible(HWND control) {
 bool handsOutItsOwnObject(HWND control) {
     DWORD_PTR handed = 0;
     if (!SendMessageTimeoutW(control, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT),
-                             SMTO_ABORTIFHUNG, kWaitMs, &handed) ||
+                             SMTO_ABORTIFHUNG, kAnswerMs, &handed) ||
         static_cast<LRESULT>(handed) <= 0) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include "hosts/system_library.h"
+
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -428,7 +430,7 @@ bool bringToFront(HWND window) {
     if (GetForegroundWindow() == window) return true;
     SetForegroundWindow(window);
     return waitUntil([&] { return GetForegroundWindow() == window && activeOf(window) == window; },
-                     kMomentMs);
+                     kFocusMovesMs);
 }
 
 bool pressKey(HWND window, Key key) {
@@ -458,6 +460,25 @@ bool typeText(HWND window, std::wstring_view text) {
         }
     }
     return inputs.empty() || sendInputs(inputs);
+}
+
+bool editAsAUser(HWND edit, std::wstring_view typed, DWORD timeoutMs) {
+    DWORD_PTR answer = 0;
+    const auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        return SendMessageTimeoutW(edit, message, wParam, lParam, SMTO_NORMAL, timeoutMs,
+                                   &answer) != 0;
+    };
+    if (!send(WM_GETTEXTLENGTH, 0, 0)) return false;
+    if (!send(EM_SETSEL, answer, static_cast<LPARAM>(answer))) return false;
+    for (wchar_t c : typed) {
+        if (!send(WM_CHAR, c, 0)) return false;
+    }
+    if (!send(WM_GETTEXTLENGTH, 0, 0)) return false;
+    const DWORD_PTR length = answer;
+    return send(EM_SETSEL, length / 2, static_cast<LPARAM>(length / 2)) &&
+           send(WM_CHAR, L'x', 0) && send(WM_CHAR, VK_BACK, 0) &&
+           send(EM_SETSEL, length / 3, static_cast<LPARAM>(length / 2)) &&
+           send(EM_SCROLLCARET, 0, 0);
 }
 
 bool click(HWND button) { return PostMessageW(button, BM_CLICK, 0, 0) != 0; }
@@ -516,7 +537,7 @@ MessageBoxContent readMessageBox(HWND box) {
     HWND iconStatic = GetDlgItem(box, kMessageIconId);
     content.hasIcon = iconStatic &&
                       SendMessageTimeoutW(iconStatic, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG,
-                                          kWaitMs, &icon) &&
+                                          kAnswerMs, &icon) &&
                       icon != 0;
     return content;
 }
@@ -539,7 +560,7 @@ LPCWSTR messageBoxIcon(HWND box) {
             if (drawnIcon(id, size, size, shown.front()) == shown) match = id;
         }
         return match != nullptr;
-    }, kMomentMs);
+    }, kPaintingShownMs);
     return match;
 }
 
@@ -555,9 +576,7 @@ bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs) {
 // ---- The hosts file
 
 std::wstring hostsFilePath() {
-    wchar_t system[MAX_PATH + 1] = {};
-    GetSystemDirectoryW(system, MAX_PATH + 1);
-    return std::wstring(system) + L"\\" + kHostsFileInSystemFolder;
+    return systemFolder().path + L"\\" + kHostsFileInSystemFolder;
 }
 
 KeptHostsFile::KeptHostsFile() : path_(hostsFilePath()), original_(readFile(path_)) {}

@@ -68,10 +68,10 @@ public:
     bool start(const std::wstring& exePath, const std::wstring& arguments = L"");
 
     // This process's visible main window, found by its exact title; nullptr on timeout.
-    HWND waitForWindow(DWORD timeoutMs = kWaitMs) const;
+    HWND waitForWindow(DWORD timeoutMs = kWindowShownMs) const;
     // Waits until this process's window is ready for the user (see ReadyWindow); gives up
     // early when the process ends.
-    ReadyWindow waitUntilReady(DWORD timeoutMs = kWaitMs) const;
+    ReadyWindow waitUntilReady(DWORD timeoutMs = kWindowShownMs) const;
 };
 
 // Top-level windows of a process with exactly this title, any class, visible or not.
@@ -80,7 +80,7 @@ std::vector<HWND> topLevelWindows(DWORD processId, std::wstring_view title);
 HWND mainWindowOf(DWORD processId);
 // Waits until a copy's window is ready for the user (see ReadyWindow): the copy of this
 // process, or with 0 one started by somebody else.
-ReadyWindow waitUntilReady(DWORD processId, DWORD timeoutMs = kWaitMs);
+ReadyWindow waitUntilReady(DWORD processId, DWORD timeoutMs = kWindowShownMs);
 
 // A copy of the program on a Wine desktop of its own, whose screen has the given size
 // (explorer /desktop=name,WxH): the way to give the program a screen of another size than the
@@ -92,7 +92,7 @@ public:
     ProgramOnOwnDesktop& operator=(const ProgramOnOwnDesktop&) = delete;
     ~ProgramOnOwnDesktop();  // ends the program even when its window never showed
     // The program's main window there; nullptr on timeout.
-    HWND waitForWindow(DWORD timeoutMs = kWaitMs);
+    HWND waitForWindow(DWORD timeoutMs = kWindowShownMs);
     Program& program() { return program_; }
 
 private:
@@ -107,11 +107,11 @@ std::wstring className(HWND window);
 // GetWindowTextW: titles, buttons and statics (it gives "" for another process's edits).
 std::wstring windowText(HWND window);
 // The text of an edit control of another process (WM_GETTEXT); nothing on timeout.
-std::optional<std::wstring> editText(HWND edit, DWORD timeoutMs = kWaitMs);
+std::optional<std::wstring> editText(HWND edit, DWORD timeoutMs = kAnswerMs);
 // The same for a comparison: "<no answer>" on timeout.
 std::wstring boxText(HWND edit);
 // Replaces an edit control's text (WM_SETTEXT), as a paste of the whole text would.
-bool setEditText(HWND edit, const std::wstring& text, DWORD timeoutMs = kWaitMs);
+bool setEditText(HWND edit, const std::wstring& text, DWORD timeoutMs = kAnswerMs);
 // The window's rectangle relative to its parent's client area.
 RECT rectInParent(HWND child);
 RECT outerRect(HWND window);
@@ -136,11 +136,11 @@ std::string describeWindow(HWND which, HWND mainWindow, const MainWindowControls
 
 // The number of characters an edit control of another process holds; nothing when it does not
 // answer in time. The answer comes only once the program's thread takes messages again.
-std::optional<int> textLength(HWND edit, DWORD timeoutMs = kWaitMs);
+std::optional<int> textLength(HWND edit, DWORD timeoutMs = kAnswerMs);
 
 // Waits until the window's thread has handled everything sent or posted to it before, and
 // neither the window nor any of its children has anything left to paint.
-bool waitUntilDrawn(HWND window, DWORD timeoutMs = kWaitMs);
+bool waitUntilDrawn(HWND window, DWORD timeoutMs = kAnswerMs);
 
 // The pixels the screen shows in this rectangle (screen coordinates), row by row, as
 // COLORREF values. The window must be on top and painted.
@@ -149,7 +149,7 @@ std::vector<COLORREF> screenPixels(RECT area);
 // program's painting to the screen when its thread has nothing left to do, and while it is busy
 // every 50 ms at the most: a capture is taken as settled when one taken later than that is the
 // same. Empty when the screen did not settle in time.
-std::vector<COLORREF> settledScreenPixels(RECT area, DWORD timeoutMs = kMomentMs);
+std::vector<COLORREF> settledScreenPixels(RECT area, DWORD timeoutMs = kPaintingShownMs);
 
 // ---- Input
 
@@ -167,6 +167,10 @@ struct Key {
 bool pressKey(HWND window, Key key);
 // Types the text as Unicode characters (VK_PACKET) into whatever has the focus.
 bool typeText(HWND window, std::wstring_view text);
+// Leaves a user's traces in an edit control, as typing does: typed at the end of its text, a
+// character typed in the middle and taken back (something to undo, the text modified), and a
+// selection in the middle scrolled into view. False when the control did not answer in time.
+bool editAsAUser(HWND edit, std::wstring_view typed, DWORD timeoutMs);
 // Clicks a button without waiting for what its click runs (BM_CLICK, posted).
 bool click(HWND button);
 // The window menu's Close, as the Close button of the title bar sends it.
@@ -180,11 +184,11 @@ std::vector<HWND> dialogsOwnedBy(HWND owner);
 // shown; nullptr when there is none. One request to the window server in the usual case.
 HWND dialogMadeFor(HWND owner);
 // The first visible #32770 owned by owner; nullptr on timeout.
-HWND waitForDialog(HWND owner, DWORD timeoutMs = kWaitMs);
+HWND waitForDialog(HWND owner, DWORD timeoutMs = kDialogMs);
 // Visible top-level #32770 dialogs of a process, owned or not (the shell's copy dialogs have
 // no owner).
 std::vector<HWND> dialogsOfProcess(DWORD processId);
-HWND waitForProcessDialog(DWORD processId, DWORD timeoutMs = kWaitMs);
+HWND waitForProcessDialog(DWORD processId, DWORD timeoutMs = kDialogMs);
 
 struct MessageBoxContent {
     std::wstring caption;
@@ -200,7 +204,7 @@ std::wstring messageBoxText(HWND box);
 LPCWSTR messageBoxIcon(HWND box);
 // Answers the dialog with the button of this id (IDOK, IDYES, ...) and waits until it has
 // been destroyed.
-bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs = kWaitMs);
+bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs = kDialogMs);
 
 // ---- The hosts file
 

@@ -1,21 +1,15 @@
 // What a screen reader reads from the real kelvane.exe: each control's Active Accessibility
-// object, asked from this second process as Narrator or NVDA ask it, and what asking costs the
-// program.
+// object, asked from this second process as Narrator or NVDA ask it.
 #include "accessible_reader.h"
-#include "process_memory.h"
 #include "program_test.h"
-
-#include "tests/support/stopwatch.h"
 
 #include <gtest/gtest.h>
 
 #include <ole2.h>
 #include <oleacc.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace kelvane::e2e {
 namespace {
@@ -31,8 +25,8 @@ protected:
     // with status 0.
     void expectCleanClose() {
         ASSERT_TRUE(PostMessageW(window_, WM_CLOSE, 0, 0));
-        const std::optional<DWORD> status = program_.waitForExit(kAtOnceMs);
-        ASSERT_TRUE(status.has_value()) << "still running " << kAtOnceMs << " ms after WM_CLOSE";
+        const std::optional<DWORD> status = program_.waitForExit(kEndAfterCloseMs);
+        ASSERT_TRUE(status.has_value()) << "still running " << kEndAfterCloseMs << " ms after WM_CLOSE";
         EXPECT_EQ(0u, *status);
     }
 
@@ -77,82 +71,21 @@ TEST_F(AccessibilityTest, EachButtonIsReadWithItsCaptionAsItsName) {
     expectCleanClose();
 }
 
-struct QueryRun {
-    double privateGrowth;  // bytes
-    double workingSetGrowth;
-    int unnamed;  // questions that did not get the expected name
-    double msPerQuery;
-};
+// A screen reader holds the object of the focused control and finds the object anew as the
+// focus moves. What its questions cost the program is counted where the box's object can be
+// seen, in this process's own test of the box's name (tests/win/ui); here every question from
+// another process gets the name, and the window closes at once while the object is held.
+constexpr int kQuestions = 100;
 
-// Asks the control's object and its name, role and value `count` times in a row, each object
-// released before the next question, and measures what the program kept.
-QueryRun askRepeatedly(HANDLE program, HWND control, const std::wstring& name, int count) {
-    const MemorySample before = sampleMemory(program);
-    const double start = nowMs();
-    int unnamed = 0;
-    for (int i = 0; i < count; ++i) {
-        if (readAccessible(control).name != name) ++unnamed;
-    }
-    const double ms = (nowMs() - start) / count;
-    const MemorySample after = sampleMemory(program);
-    return {after.pagefile - before.pagefile, after.workingSet - before.workingSet, unnamed, ms};
-}
-
-// Each question finds the object anew, as a screen reader does when the focus moves. While
-// this process holds no object of the program at all, Wine connects to the program anew for
-// each question and the program keeps about 1 KB per question (3 KB for a second or two),
-// for the platform's own object handed over in the same way just as for the box's: that is
-// Wine's, not the program's. A screen reader holds the object of the focused control, and so
-// does this test; then what the program keeps per question is its own. Over the first few
-// thousand questions the program still grows by a step of about 1 MB now and then, once, in
-// whichever run reaches it (seen in 1 run in 3 after 100 questions, hardly after 1000), where a
-// leak grows in every run: a box object made anew for each question and never freed kept
-// 1.1 KB per question. So a thousand questions first, then three runs of each, the smallest
-// growth of each counts, and a quarter of that leak is the margin.
-constexpr int kQueriesPerRun = 1000;
-constexpr int kRuns = 3;
-constexpr double kMarginBytes = 256 * 1024;
-
-TEST_F(AccessibilityTest, AThousandQuestionsCostNoMoreThanForAButtonAndTheWindowStillClosesAtOnce) {
+TEST_F(AccessibilityTest, EveryQuestionGetsTheNameAndTheWindowClosesAtOnceWhileTheObjectIsHeld) {
     HWND box = controls_.addressBox;
-    HWND button = controls_.save;
-    const std::wstring boxName = expectedAccessibleName(expectedControl(&MainWindowControls::addressBox));
-    const std::wstring buttonName = expectedAccessibleName(expectedControl(&MainWindowControls::save));
+    const std::string name =
+        narrow(expectedAccessibleName(expectedControl(&MainWindowControls::addressBox)));
     const HeldAccessible held(box);
     ASSERT_EQ(S_OK, held.found()) << hresultText(held.found());
-    // What the first questions cost once (the library, the box's object, COM's channel, the
-    // heap's first steps) is not what is measured.
-    askRepeatedly(program_.handle(), box, boxName, kQueriesPerRun);
-    askRepeatedly(program_.handle(), button, buttonName, 100);
-
-    std::vector<QueryRun> boxRuns, buttonRuns;
-    for (int run = 0; run < kRuns; ++run) {
-        boxRuns.push_back(askRepeatedly(program_.handle(), box, boxName, kQueriesPerRun));
-        buttonRuns.push_back(askRepeatedly(program_.handle(), button, buttonName, kQueriesPerRun));
+    for (int i = 0; i < kQuestions; ++i) {
+        ASSERT_EQ(name, shownName(readAccessible(box))) << "question " << i + 1;
     }
-    auto least = [](const std::vector<QueryRun>& runs, double QueryRun::*field) {
-        double smallest = runs.front().*field;
-        for (const QueryRun& r : runs) smallest = std::min(smallest, r.*field);
-        return smallest;
-    };
-    for (int run = 0; run < kRuns; ++run) {
-        const QueryRun& b = boxRuns[run];
-        const QueryRun& p = buttonRuns[run];
-        std::printf("run %d of %d questions: 编辑框_添加IP private %+.0f KB, working set %+.0f KB, "
-                    "%.2f ms each; 钮_保存 private %+.0f KB, working set %+.0f KB, %.2f ms each\n",
-                    run + 1, kQueriesPerRun, b.privateGrowth / 1024, b.workingSetGrowth / 1024,
-                    b.msPerQuery, p.privateGrowth / 1024, p.workingSetGrowth / 1024, p.msPerQuery);
-        EXPECT_EQ(0, b.unnamed) << "questions of 编辑框_添加IP without its name, run " << run + 1;
-        EXPECT_EQ(0, p.unnamed) << "questions of 钮_保存 without its name, run " << run + 1;
-    }
-    EXPECT_LE(least(boxRuns, &QueryRun::privateGrowth),
-              least(buttonRuns, &QueryRun::privateGrowth) + kMarginBytes)
-        << "private bytes kept per " << kQueriesPerRun << " questions of 编辑框_添加IP";
-    EXPECT_LE(least(boxRuns, &QueryRun::workingSetGrowth),
-              least(buttonRuns, &QueryRun::workingSetGrowth) + kMarginBytes)
-        << "working set kept per " << kQueriesPerRun << " questions of 编辑框_添加IP";
-
-    // The window closes while this process still holds the box's object.
     expectCleanClose();
 }
 
@@ -169,7 +102,7 @@ TEST_F(AccessibilityTest, ABoxThatIsGoneIsCutOffFromItsReadersWhileTheProgramRun
     // The default procedure destroys a child control that is asked to close: the one way to
     // take a single box away from outside.
     DWORD_PTR ignored = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(box, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored));
+    ASSERT_TRUE(SendMessageTimeoutW(box, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &ignored));
     ASSERT_FALSE(IsWindow(box));
 
     // CO_E_OBJNOTCONNECTED is the answer of the box's object itself once it has let go of the

@@ -28,7 +28,7 @@ class CommandTest : public HostsFileTest {
 protected:
     // Clicks and waits until the command has returned; false when it did not return in time,
     // which is what a message box or dialog it left up looks like.
-    bool clickAndFinish(HWND button, DWORD timeoutMs = kCommandMs) {
+    bool clickAndFinish(HWND button, DWORD timeoutMs = kSmallCommandMs) {
         DWORD_PTR ignored = 0;
         return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &ignored) != 0;
     }
@@ -36,7 +36,7 @@ protected:
     // Clicks and waits for the message box that the command shows.
     HWND clickForMessage(HWND button) {
         if (!click(button)) return nullptr;
-        return waitForDialog(window_, kCommandMs);
+        return waitForDialog(window_, kSmallCommandMs);
     }
 
     // Clicks Save, answers its message with OK and gives the message's text; nothing when no
@@ -100,7 +100,7 @@ TEST_F(CommandTest, ReadOfAFileWithAZeroByteShowsThePartBeforeItAndWarns) {
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the warning must be modal";
     EXPECT_EQ(L"127.0.0.1 a\r\n", boxText(c_.hostBox));
     ASSERT_TRUE(answerDialog(box, IDOK));
-    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }));
+    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
 
     // Saving now keeps only the part that was shown.
     EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer());
@@ -166,7 +166,7 @@ TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
     ASSERT_TRUE(hold.began());
     const ULONGLONG start = GetTickCount64();
     ASSERT_TRUE(click(c_.read));
-    HWND box = waitForDialog(window_, kCommandMs);
+    HWND box = waitForDialog(window_, kSmallCommandMs);
     const ULONGLONG took = GetTickCount64() - start;
     ASSERT_NE(nullptr, box) << "no warning after reading a file held for good";
     std::printf("Read of a file held for good: the warning came after %lu ms\n", static_cast<unsigned long>(took));
@@ -280,7 +280,7 @@ TEST_P(RoundTripTest, ReadThenSaveGivesBackTheSameBytes) {
     ASSERT_NE(nullptr, question) << rt.what;
     ASSERT_EQ(narrow(kChangedElsewhereQuestion), narrow(readMessageBox(question).text)) << rt.what;
     ASSERT_TRUE(answerDialog(question, IDYES));
-    HWND saved = waitForDialog(window_, kCommandMs);
+    HWND saved = waitForDialog(window_, kSmallCommandMs);
     ASSERT_NE(nullptr, saved) << rt.what;
     EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(saved).text) << rt.what;
     ASSERT_TRUE(answerDialog(saved, IDOK));
@@ -339,7 +339,7 @@ protected:
     // Answers No: nothing more is shown, and the file is as it was.
     void answerNo(HWND box, const std::string& file) {
         ASSERT_TRUE(answerDialog(box, IDNO));
-        ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }));
+        ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
         ASSERT_TRUE(waitUntilDrawn(window_));
         EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << "No reported something";
         EXPECT_EQ(printable(file), printable(readFile(hostsPath_)));
@@ -348,7 +348,7 @@ protected:
     // Answers Yes and gives the text of the message that follows.
     std::wstring answerYes(HWND box) {
         if (!answerDialog(box, IDYES)) return L"<not answered>";
-        HWND next = waitForDialog(window_, kCommandMs);
+        HWND next = waitForDialog(window_, kSmallCommandMs);
         return next ? readMessageBox(next).text : L"<no message>";
     }
 };
@@ -370,7 +370,7 @@ TEST_F(ChangedElsewhereTest, YesWritesTheBoxAndTheWindowsOwnSaveIsNotAskedAbout)
     expectQuestion(question, kChanged);
     HWND saved = nullptr;
     ASSERT_TRUE(answerDialog(question, IDYES));
-    saved = waitForDialog(window_, kCommandMs);
+    saved = waitForDialog(window_, kSmallCommandMs);
     ASSERT_NE(nullptr, saved);
     EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(saved).text);
     ASSERT_TRUE(answerDialog(saved, IDOK));
@@ -386,7 +386,7 @@ TEST_F(ChangedElsewhereTest, AChangeWhileAskedIsAskedAboutAgain) {
     const std::string again = kChanged + "0.0.0.0 again.example\r\n";
     putHostsFile(again);
     ASSERT_TRUE(answerDialog(question, IDYES));
-    question = waitForDialog(window_, kCommandMs);
+    question = waitForDialog(window_, kSmallCommandMs);
     expectQuestion(question, again);
     EXPECT_EQ(std::wstring(kSavedMessage), answerYes(question));
     EXPECT_EQ(printable(ansiBytes(kMine)), printable(readFile(hostsPath_)));
@@ -415,7 +415,7 @@ TEST_F(ChangedElsewhereTest, RemovedOrCreatedSinceReadIsAChange) {
     HWND question = clickForMessage(c_.save);
     expectQuestion(question, std::nullopt);
     ASSERT_TRUE(answerDialog(question, IDNO));
-    ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }));
+    ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
     EXPECT_FALSE(fileExists(hostsPath_)) << "No made a file";
 
     // Read of no file, then another program makes one.
@@ -435,7 +435,7 @@ TEST_F(ChangedElsewhereTest, AfterAReadThatCouldNotReadTheFileSaveAsks) {
         HWND warning = clickForMessage(c_.read);
         ASSERT_NE(nullptr, warning);
         ASSERT_TRUE(answerDialog(warning, IDOK));
-        ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }));
+        ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
     }
     HWND question = clickForMessage(c_.save);
     expectQuestion(question, kRead);
@@ -602,11 +602,11 @@ struct BoxView {
 };
 
 // Long enough for a command on a list of a megabyte, under Wine on a loaded machine.
-constexpr DWORD kLongMs = 120000;
+constexpr DWORD kLongListCommandMs = 120000;
 
 LRESULT sent(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kLongMs, &result)) {
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kLongListCommandMs, &result)) {
         return -1;
     }
     return static_cast<LRESULT>(result);
@@ -646,17 +646,6 @@ void PrintTo(const LongAddCase& c, std::ostream* out) { *out << c.what; }
 
 class AddToALongListTest : public CommandTest, public ::testing::WithParamInterface<LongAddCase> {
 protected:
-    // Traces of the user's editing: a character typed and taken back (something to undo, the
-    // text modified), and a selection in the middle scrolled into view.
-    void editAsAUser() {
-        const LRESULT length = sent(c_.hostBox, WM_GETTEXTLENGTH);
-        sent(c_.hostBox, EM_SETSEL, length / 2, length / 2);
-        sent(c_.hostBox, WM_CHAR, L'x');
-        sent(c_.hostBox, WM_CHAR, VK_BACK);
-        sent(c_.hostBox, EM_SETSEL, length / 3, length / 2);
-        sent(c_.hostBox, EM_SCROLLCARET);
-    }
-
     BoxView view() {
         BoxView v;
         sent(c_.hostBox, EM_GETSEL, reinterpret_cast<WPARAM>(&v.selStart),
@@ -669,7 +658,7 @@ protected:
         // region that could be waited for.
         if (bringToFront(window_) &&
             RedrawWindow(c_.hostBox, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME) &&
-            waitUntilDrawn(window_, kLongMs)) {
+            waitUntilDrawn(window_, kLongListCommandMs)) {
             v.pixels = settledScreenPixels(outerRect(c_.hostBox));
         }
         return v;
@@ -696,21 +685,21 @@ TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
         before + "\r\n" + boxBytes(c_.addressBox) + "\t" + boxBytes(c_.nameBox);
 
     putHostsFile(before);
-    ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
-    editAsAUser();
+    ASSERT_TRUE(clickAndFinish(c_.read, kLongListCommandMs));
+    ASSERT_TRUE(editAsAUser(c_.hostBox, L"", kLongListCommandMs));
     if (lc.list) {
         ASSERT_TRUE(sent(c_.hostBox, EM_CANUNDO)) << "nothing to undo before Add";
         ASSERT_TRUE(sent(c_.hostBox, EM_GETMODIFY)) << "the box is not modified before Add";
         ASSERT_GT(sent(c_.hostBox, EM_GETFIRSTVISIBLELINE), 0) << "the view is at the top";
     }
-    ASSERT_TRUE(clickAndFinish(c_.add, kLongMs)) << lc.what;
+    ASSERT_TRUE(clickAndFinish(c_.add, kLongListCommandMs)) << lc.what;
     const BoxView added = view();
     const std::optional<std::string> addedBytes = saved();
 
     // The oracle: the same text put into the box whole, by Read of a file that holds it.
     putHostsFile(after);
-    editAsAUser();
-    ASSERT_TRUE(clickAndFinish(c_.read, kLongMs));
+    ASSERT_TRUE(editAsAUser(c_.hostBox, L"", kLongListCommandMs));
+    ASSERT_TRUE(clickAndFinish(c_.read, kLongListCommandMs));
     const BoxView read = view();
     const std::optional<std::string> readBytes = saved();
 
@@ -785,7 +774,7 @@ protected:
             beam_ = cursorSetFor(c_.hostBox);
             return arrow_ != nullptr && beam_ != nullptr && arrow_ != beam_ &&
                    cursorSetFor(c_.read) == arrow_;
-        })) << "no two cursors over a button and over the large box";
+        }, kWindowStateMs)) << "no two cursors over a button and over the large box";
     }
 
     // Clicks and waits until the program shows a cursor other than its normal ones; true when
@@ -795,12 +784,12 @@ protected:
         return waitUntil([&] {
             busy_ = programCursor();
             return busy_ != nullptr && busy_ != arrow_ && busy_ != beam_;
-        }, kLongMs, 1);
+        }, kLongListCommandMs, 1);
     }
 
     // Once the program takes messages again, it shows one of its normal pointers.
     void expectNormalPointerAfter(const char* what) {
-        ASSERT_TRUE(waitUntilDrawn(window_, kLongMs));
+        ASSERT_TRUE(waitUntilDrawn(window_, kLongListCommandMs));
         const HCURSOR now = programCursor();
         EXPECT_NE(busy_, now) << "the wait cursor stayed after " << what;
         EXPECT_TRUE(now == arrow_ || now == beam_)
@@ -830,7 +819,7 @@ TEST_F(PointerTest, ReadsWarningIsAnsweredWithTheArrow) {
     putHostsFile(longList() + std::string("\0tail", 5));
     learnTheNormalPointers();
     ASSERT_TRUE(clickForWaitCursor(c_.read)) << "no wait cursor while Read ran";
-    HWND warning = waitForDialog(window_, kLongMs);
+    HWND warning = waitForDialog(window_, kLongListCommandMs);
     ASSERT_NE(nullptr, warning);
     EXPECT_EQ(arrow_, programCursor()) << "the warning is to be answered with the arrow";
     ASSERT_TRUE(answerDialog(warning, IDOK));
@@ -846,13 +835,13 @@ protected:
     // Clicks Backup and waits for the shell's question, which has no owner.
     HWND clickForShellDialog() {
         if (!click(c_.backup)) return nullptr;
-        return waitForProcessDialog(program_.id(), kCommandMs);
+        return waitForProcessDialog(program_.id(), kSmallCommandMs);
     }
 
     void expectWindowRestored() {
-        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }))
+        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs))
             << "the window stays disabled after the copy";
-        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window_; }))
+        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window_; }, kWindowStateMs))
             << "expected the main window in the foreground, got " << GetForegroundWindow();
         EXPECT_EQ(window_, activeOf(window_));
     }
@@ -888,7 +877,8 @@ TEST_P(BackupReplaceTest, AsksBeforeReplacingAnOldBackup) {
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the main window must be disabled during the copy";
     ASSERT_TRUE(answerDialog(question, ra.button)) << ra.what;
 
-    EXPECT_TRUE(waitUntil([&] { return readFile(backupPath()) == (ra.replaced ? hosts : old); }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(backupPath()) == (ra.replaced ? hosts : old); },
+                          kSmallCommandMs));
     EXPECT_EQ(printable(ra.replaced ? hosts : old), printable(readFile(backupPath()))) << ra.what;
     expectWindowRestored();
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << "Backup shows no message of its own";
@@ -902,13 +892,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, BackupReplaceTest,
 TEST_F(BackupTest, OfAMissingHostsFileMakesNoBackup) {
     ASSERT_TRUE(DeleteFileW(hostsPath_.c_str()));
     // Wine's shell fails at once without a dialog of its own; Windows shows its error first.
-    if (!clickAndFinish(c_.backup, kAtOnceMs)) {
+    if (!clickAndFinish(c_.backup, kInstantCommandMs)) {
         HWND error = waitForProcessDialog(program_.id());
         ASSERT_NE(nullptr, error) << "Backup neither returned nor showed the shell's error";
         PostMessageW(error, WM_CLOSE, 0, 0);
     }
     EXPECT_FALSE(fileExists(backupPath()));
-    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }));
+    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << "Backup shows no message of its own";
 }
 
@@ -945,16 +935,16 @@ protected:
 TEST_F(WebLinkTest, GetHostAndDonateHandTheirAddressesToTheBrowser) {
     const std::string host = "http://kelvane.example/?host\n";
     const std::string donate = "http://kelvane.example/?donate\n";
-    ASSERT_TRUE(clickAndFinish(c_.getHost, kAtOnceMs)) << "Get Host waited for something";
-    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host; }, kCommandMs));
+    ASSERT_TRUE(clickAndFinish(c_.getHost, kInstantCommandMs)) << "Get Host waited for something";
+    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host; }, kSmallCommandMs));
     EXPECT_EQ(printable(host), printable(readFile(log_)));
 
-    ASSERT_TRUE(clickAndFinish(c_.donate, kAtOnceMs)) << "Donate waited for something";
-    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host + donate; }, kCommandMs));
+    ASSERT_TRUE(clickAndFinish(c_.donate, kInstantCommandMs)) << "Donate waited for something";
+    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host + donate; }, kSmallCommandMs));
     EXPECT_EQ(printable(host + donate), printable(readFile(log_)));
 
     // Still answering, and nothing of its own shown.
-    ASSERT_TRUE(setEditText(c_.hostBox, L"still here", kAtOnceMs));
+    ASSERT_TRUE(setEditText(c_.hostBox, L"still here", kIdleAnswerMs));
     EXPECT_EQ(L"still here", boxText(c_.hostBox));
     EXPECT_TRUE(dialogsOwnedBy(window_).empty());
 }

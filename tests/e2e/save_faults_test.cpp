@@ -73,7 +73,7 @@ protected:
         if (HasFatalFailure()) return -1;
         const double clicked = nowMs();
         EXPECT_TRUE(click(controls_.save));
-        HWND box = waitForDialog(window_, kLargeCommandMs);
+        HWND box = waitForDialog(window_, kLargeSaveMs);
         const double saveMs = nowMs() - clicked;
         [&] {
             ASSERT_NE(nullptr, box) << "no message after Save";
@@ -113,7 +113,7 @@ protected:
     void startWithText(const std::wstring& text, const std::string& old) {
         startProgram();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(setEditText(controls_.hostBox, text, kSlowMs));
+        ASSERT_TRUE(setEditText(controls_.hostBox, text, kLargeTextHandedMs));
         putHostsFile(old);
     }
 
@@ -173,7 +173,7 @@ protected:
         startWithText(newText, oldBytes);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(click(controls_.save));
-        HWND box = waitForDialog(window_, kLargeCommandMs);
+        HWND box = waitForDialog(window_, kLargeSaveMs);
         ASSERT_NE(nullptr, box) << "no message after Save";
         EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
         EXPECT_EQ(newBytes, readFile(hostsPath_));
@@ -187,7 +187,7 @@ protected:
     // Clicks Read and waits until the command has returned.
     bool readAndFinish() {
         DWORD_PTR ignored = 0;
-        return SendMessageTimeoutW(controls_.read, BM_CLICK, 0, 0, SMTO_NORMAL, kLargeCommandMs,
+        return SendMessageTimeoutW(controls_.read, BM_CLICK, 0, 0, SMTO_NORMAL, kLargeTextHandedMs,
                                    &ignored) != 0;
     }
 

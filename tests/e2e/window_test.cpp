@@ -16,7 +16,7 @@ protected:
     // Presses the key and waits until the focus is on expected.
     void expectFocusAfter(Key key, HWND expected, const char* what) {
         ASSERT_TRUE(pressKey(window_, key));
-        waitUntil([&] { return focusOf(window_) == expected; }, kMomentMs);
+        waitUntil([&] { return focusOf(window_) == expected; }, kFocusMovesMs);
         EXPECT_EQ(expected, focusOf(window_)) << what;
     }
 };
@@ -110,7 +110,7 @@ TEST_F(WindowTest, ShowsItsColoursAndEveryCaption) {
     waitUntil([&] {
         pixels = screenPixels(client);
         return at(215, 250) == mint;
-    }, kAtOnceMs);
+    }, kPaintingShownMs);
     EXPECT_EQ(mint, at(215, 250)) << std::hex << "inside 编辑框_Host";
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), at(5, 470)) << std::hex << "the window's background";
 
@@ -180,7 +180,7 @@ TEST_F(WindowTest, HiddenAndDisabledControlsAreLeftOutOfTheSequence) {
     ASSERT_NE(nullptr, other);
     ASSERT_TRUE(bringToFront(other));
     ASSERT_TRUE(bringToFront(window_));
-    waitUntil([&] { return focusOf(window_) == c.backup; }, kMomentMs);
+    waitUntil([&] { return focusOf(window_) == c.backup; }, kFocusMovesMs);
     EXPECT_EQ(c.backup, focusOf(window_)) << "expected the first enabled, visible tab stop 钮_备份";
     DestroyWindow(other);
 }
@@ -215,10 +215,10 @@ TEST_F(WindowTest, FocusComesBackToItsControlAfterAnotherWindowWasActive) {
                                  0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, other);
     ASSERT_TRUE(bringToFront(other));
-    EXPECT_TRUE(waitUntil([&] { return activeOf(window_) == nullptr; }, kMomentMs))
+    EXPECT_TRUE(waitUntil([&] { return activeOf(window_) == nullptr; }, kFocusMovesMs))
         << "the window stayed active";
     ASSERT_TRUE(bringToFront(window_));
-    waitUntil([&] { return focusOf(window_) == controls_.save; }, kMomentMs);
+    waitUntil([&] { return focusOf(window_) == controls_.save; }, kFocusMovesMs);
     EXPECT_EQ(controls_.save, focusOf(window_)) << "expected 钮_保存 to have the focus again";
     DestroyWindow(other);
 }
@@ -229,15 +229,15 @@ TEST_F(WindowTest, KeepsItsSizeAndLayoutThroughMinimiseAndRestore) {
     // A double click on the title bar maximises only a window with a Maximize button.
     PostMessageW(window_, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(before.left + 100, before.top + 8));
     ASSERT_TRUE(PostMessageW(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0));
-    ASSERT_TRUE(waitUntil([&] { return IsIconic(window_) != 0; })) << "not minimised";
+    ASSERT_TRUE(waitUntil([&] { return IsIconic(window_) != 0; }, kWindowStateMs)) << "not minimised";
     ASSERT_TRUE(PostMessageW(window_, WM_SYSCOMMAND, SC_RESTORE, 0));
-    ASSERT_TRUE(waitUntil([&] { return !IsIconic(window_); })) << "not restored";
+    ASSERT_TRUE(waitUntil([&] { return !IsIconic(window_); }, kWindowStateMs)) << "not restored";
     // The restored window may still stand at its minimised place for a moment.
     RECT after = {};
     waitUntil([&] {
         after = outerRect(window_);
         return EqualRect(&before, &after) != FALSE;
-    }, kMomentMs);
+    }, kWindowPlacedMs);
     EXPECT_TRUE(EqualRect(&before, &after)) << "moved or resized to " << after.left << ","
                                             << after.top << " " << after.right - after.left << "x"
                                             << after.bottom - after.top;
@@ -246,17 +246,17 @@ TEST_F(WindowTest, KeepsItsSizeAndLayoutThroughMinimiseAndRestore) {
         EXPECT_TRUE(EqualRect(&expected.rect, &now)) << expected.name << " moved";
     }
     ASSERT_TRUE(bringToFront(window_));
-    waitUntil([&] { return focusOf(window_) == controls_.read; }, kMomentMs);
+    waitUntil([&] { return focusOf(window_) == controls_.read; }, kFocusMovesMs);
     EXPECT_EQ(controls_.read, focusOf(window_)) << "expected 钮_读取 to have the focus again";
 }
 
 TEST_F(WindowTest, AClickRunsItsButtonsCommand) {
     ASSERT_TRUE(click(controls_.initialize));
-    EXPECT_TRUE(waitUntil([&] { return boxText(controls_.hostBox).rfind(L"#", 0) == 0; }))
+    EXPECT_TRUE(waitUntil([&] { return boxText(controls_.hostBox).rfind(L"#", 0) == 0; }, kSmallCommandMs))
         << "初始化 did not fill 编辑框_Host, which holds \"" << boxText(controls_.hostBox).size()
         << "\" characters";
     ASSERT_TRUE(click(controls_.clear));
-    EXPECT_TRUE(waitUntil([&] { return boxText(controls_.hostBox).empty(); }))
+    EXPECT_TRUE(waitUntil([&] { return boxText(controls_.hostBox).empty(); }, kSmallCommandMs))
         << "清空 did not empty 编辑框_Host";
 }
 
@@ -268,14 +268,14 @@ TEST_F(WindowTest, SpaceClicksTheFocusedButtonAndEnterDoesNot) {
     EXPECT_EQ(L"", boxText(c.hostBox)) << "Enter on 钮_初始化 ran its command";
     expectFocusAfter(Key{VK_TAB, true}, c.initialize, "钮_初始化");
     ASSERT_TRUE(pressKey(window_, Key{VK_SPACE}));
-    EXPECT_TRUE(waitUntil([&] { return !boxText(c.hostBox).empty(); }))
+    EXPECT_TRUE(waitUntil([&] { return !boxText(c.hostBox).empty(); }, kSmallCommandMs))
         << "the space bar on 钮_初始化 did not run its command";
 }
 
 TEST_F(WindowTest, AgreesToEndTheSessionWithoutAsking) {
     DWORD_PTR answer = FALSE;
     ASSERT_TRUE(SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
-                                    SMTO_ABORTIFHUNG, kAtOnceMs, &answer));
+                                    SMTO_ABORTIFHUNG, kIdleAnswerMs, &answer));
     EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer);
     EXPECT_TRUE(dialogsOwnedBy(window_).empty());
 }
@@ -302,7 +302,7 @@ class ClosingTest : public WindowTest, public ::testing::WithParamInterface<Clos
 
 TEST_P(ClosingTest, EndsTheProgramAtOnceWithStatusZero) {
     ASSERT_TRUE(GetParam().close(window_, controls_));
-    const std::optional<DWORD> status = program_.waitForExit(kAtOnceMs);
+    const std::optional<DWORD> status = program_.waitForExit(kEndAfterCloseMs);
     ASSERT_TRUE(status.has_value()) << "still running after " << GetParam().how;
     EXPECT_EQ(0u, *status) << GetParam().how;
     EXPECT_TRUE(dialogsOwnedBy(window_).empty());
@@ -322,7 +322,7 @@ TEST_F(WindowTest, TwoCopiesRunSideBySide) {
     EXPECT_TRUE(program_.running());
 
     ASSERT_TRUE(pressKey(secondWindow, Key{VK_ESCAPE}));
-    EXPECT_EQ(std::optional<DWORD>(0), second.waitForExit(kAtOnceMs));
+    EXPECT_EQ(std::optional<DWORD>(0), second.waitForExit(kEndAfterCloseMs));
     EXPECT_TRUE(program_.running()) << "closing the second copy ended the first";
     EXPECT_TRUE(IsWindowVisible(window_));
 }

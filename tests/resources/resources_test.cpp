@@ -299,20 +299,29 @@ std::vector<std::string> importedDlls(const std::string& file) {
     return names;
 }
 
-TEST(ProgramImports, OnlySystemDlls) {
+// Every DLL the program imports, each one that Windows finds in its system folder before it
+// could look beside the program, where anybody may have put a file of the name (the program
+// runs elevated): a KnownDLL, mapped from the system's own section, or comctl32.dll, the
+// version 6.0 assembly the manifest names, taken from the side-by-side store. A DLL that is
+// neither (version.dll, uxtheme.dll, ...) must be loaded at run time by its full path instead.
+const std::set<std::string> kSystemImports = {
+    "advapi32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
+    "ole32.dll",    "oleaut32.dll", "shell32.dll", "user32.dll",
+};
+
+TEST(ProgramImports, ExactlyTheDllsWindowsTakesFromItsSystemFolder) {
     const std::optional<std::string> file = kelvane::test::readFile(programPath());
     ASSERT_TRUE(file) << "cannot read " << std::string(KELVANE_EXE_PATH);
 
     const std::vector<std::string> dlls = importedDlls(*file);
     ASSERT_FALSE(dlls.empty()) << "no import directory found";
-    EXPECT_NE(dlls.end(), std::find(dlls.begin(), dlls.end(), "kernel32.dll"));
-    // Windows' own DLLs, found in the system folder whatever lies beside the program.
-    const std::set<std::string> system = {
-        "kernel32.dll", "user32.dll",   "gdi32.dll",    "comctl32.dll", "shell32.dll",
-        "ole32.dll",    "oleaut32.dll", "advapi32.dll", "msvcrt.dll",   "shlwapi.dll",
-        "version.dll",  "comdlg32.dll", "uxtheme.dll"};
-    for (const std::string& dll : dlls) {
-        EXPECT_TRUE(system.count(dll)) << dll << " is not a system DLL";
+    const std::set<std::string> imported(dlls.begin(), dlls.end());
+    for (const std::string& dll : imported) {
+        EXPECT_TRUE(kSystemImports.count(dll))
+            << dll << " is imported: Windows would look for it beside the program first";
+    }
+    for (const std::string& dll : kSystemImports) {
+        EXPECT_TRUE(imported.count(dll)) << dll << " is no longer imported: take it off the list";
     }
 }
 

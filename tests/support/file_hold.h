@@ -1,5 +1,6 @@
-// This process holding a file open, as another program would: to the program under test this
-// process is another program.
+// A file held open by a thread of this process, as another program would hold it. The platform
+// checks sharing per handle, not per process: to the program under test, and to the store
+// working in this very process, the hold is another program's.
 #pragma once
 
 #include "tests/support/owned.h"

@@ -134,7 +134,7 @@ TempFolder::TempFolder(std::wstring_view name) {
 
 TempFolder::~TempFolder() {
     if (path_.empty()) return;
-    waitUntil([&] { return removeTree(path_); }, kMomentMs);
+    waitUntil([&] { return removeTree(path_); }, kFilesLetGoMs);
 }
 
 std::wstring TempFolder::operator/(std::wstring_view name) const {

@@ -67,7 +67,7 @@ void Process::end() {
     if (!process_) return;
     if (running()) {
         TerminateProcess(process_.get(), 1);
-        WaitForSingleObject(process_.get(), kWaitMs);
+        WaitForSingleObject(process_.get(), kProcessEndsMs);
     }
     process_.reset();
     id_ = 0;

@@ -30,7 +30,7 @@ public:
     bool adopt(DWORD processId);
 
     // The exit code once the process has ended; nothing on timeout.
-    std::optional<DWORD> waitForExit(DWORD timeoutMs = kWaitMs) const;
+    std::optional<DWORD> waitForExit(DWORD timeoutMs = kProcessEndsMs) const;
     bool running() const;
     // Ends the process if it still runs (TerminateProcess) and waits until it has.
     void end();

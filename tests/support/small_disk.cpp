@@ -31,7 +31,7 @@ SmallDisk::SmallDisk(std::wstring_view name, unsigned long long bytes) : folder_
     startUnixProgram("/bin/mount", L"-t tmpfs -o size=" + std::to_wstring(bytes) + L" kelvane-test \"" +
                                        widen(unixFolder_) + L"\"");
     // A file system of its own shows its own size, which no ordinary disk has.
-    mounted_ = waitUntil([&] { return totalBytes(folder_.path()) == bytes; }, kWaitMs, 20);
+    mounted_ = waitUntil([&] { return totalBytes(folder_.path()) == bytes; }, kRunToEndMs, 20);
     if (!mounted_) {
         problem_ = "mount -t tmpfs did not mount " + unixFolder_ +
                    " (it needs root, and an environment that lets root mount)";
@@ -43,7 +43,7 @@ SmallDisk::~SmallDisk() {
     const unsigned long long size = totalBytes(folder_.path());
     // What the test left on it goes with it.
     startUnixProgram("/bin/umount", L"-l \"" + widen(unixFolder_) + L"\"");
-    waitUntil([&] { return totalBytes(folder_.path()) != size; }, kWaitMs, 20);
+    waitUntil([&] { return totalBytes(folder_.path()) != size; }, kRunToEndMs, 20);
 }
 
 unsigned long long SmallDisk::freeBytes() const {

@@ -40,8 +40,15 @@ std::optional<std::wstring> windowsPathOf(const char* unixPath) {
 
 }  // namespace
 
+const char* wineVersion() {
+    using Version = const char*(CDECL*)();
+    const auto version = reinterpret_cast<Version>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+    return version ? version() : nullptr;
+}
+
 bool underWine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wineVersion() != nullptr;
 }
 
 std::wstring buildPathOnWindows(std::string_view buildPath) {
@@ -74,7 +81,7 @@ bool makeUnixSymlink(const std::wstring& link, const std::wstring& target) {
     if (!startUnixProgram("/bin/ln", L"-sfn \"" + widen(targetUnix) + L"\" \"" + widen(linkUnix) + L"\"")) {
         return false;
     }
-    return waitUntil([&] { return sameFile(link, target); });
+    return waitUntil([&] { return sameFile(link, target); }, kRunToEndMs);
 }
 
 }  // namespace kelvane::test

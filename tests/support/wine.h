@@ -7,6 +7,9 @@
 
 namespace kelvane::test {
 
+// Wine's version ("8.0"), as its ntdll names it; null on Windows, whose ntdll has no such
+// export.
+const char* wineVersion();
 // Whether this process runs under Wine.
 bool underWine();
 

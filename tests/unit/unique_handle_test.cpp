@@ -12,13 +12,10 @@ namespace {
 // back is noted in order.
 std::vector<int> disposed;
 
-struct NumberTraits {
-    using Handle = int;
-    static int invalid() { return -1; }
-    static void dispose(int handle) { disposed.push_back(handle); }
-};
+void note(int handle) { disposed.push_back(handle); }
+int minusOne() { return -1; }
 
-using Owned = UniqueHandle<NumberTraits>;
+using OwnedNumber = Owned<int, &note, &minusOne>;
 
 class UniqueHandleTest : public ::testing::Test {
 protected:
@@ -26,39 +23,39 @@ protected:
 };
 
 TEST_F(UniqueHandleTest, GivesItsHandleBackOnceWhenItGoes) {
-    { const Owned owned(0); }  // 0 is a handle like any other; only -1 holds nothing
+    { const OwnedNumber owned(0); }  // 0 is a handle like any other; only -1 holds nothing
     EXPECT_EQ(std::vector<int>{0}, disposed);
 }
 
 TEST_F(UniqueHandleTest, TheInvalidValueHoldsNothing) {
     {
-        Owned empty;
+        OwnedNumber empty;
         EXPECT_FALSE(empty);
         EXPECT_EQ(-1, empty.get());
-        const Owned invalid(-1);
+        const OwnedNumber invalid(-1);
         EXPECT_FALSE(invalid);
-        EXPECT_TRUE(Owned(7));
+        EXPECT_TRUE(OwnedNumber(7));
     }
     EXPECT_EQ(std::vector<int>{7}, disposed);
 }
 
 TEST_F(UniqueHandleTest, AMoveHandsTheHandleOn) {
-    Owned first(1);
-    Owned second(std::move(first));
+    OwnedNumber first(1);
+    OwnedNumber second(std::move(first));
     EXPECT_FALSE(first);
     EXPECT_EQ(1, second.get());
-    Owned third(3);
+    OwnedNumber third(3);
     third = std::move(second);
     EXPECT_EQ(std::vector<int>{3}, disposed) << "the handle moved over is given back";
     EXPECT_EQ(1, third.get());
-    Owned& same = third;
+    OwnedNumber& same = third;
     third = std::move(same);
     EXPECT_EQ(1, third.get()) << "a move onto itself keeps the handle";
     EXPECT_EQ(std::vector<int>{3}, disposed);
 }
 
 TEST_F(UniqueHandleTest, ResetReleaseAndPut) {
-    Owned owned(1);
+    OwnedNumber owned(1);
     owned.reset(2);
     EXPECT_EQ(std::vector<int>{1}, disposed);
     EXPECT_EQ(2, owned.release());

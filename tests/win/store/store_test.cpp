@@ -1,9 +1,9 @@
-#include "held_file.h"
-
 #include "hosts/hosts_store.h"
 #include "hosts/platform.h"
 #include "hosts/save_journal.h"
+#include "hosts/system_library.h"
 #include "tests/file_status_print.h"
+#include "tests/support/file_hold.h"
 #include "tests/support/files.h"
 #include "tests/support/links.h"
 #include "tests/support/owned.h"
@@ -47,6 +47,14 @@ std::string everyByteValue() {
         for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
     }
     return bytes;
+}
+
+// Another program's hold on the file, taken by a thread of this process (the platform checks
+// sharing per handle): shared with nobody, or with readers only, until it is released or
+// releaseAfterMs have passed.
+FileHold holdFile(const Path& path, bool exclusive, DWORD releaseAfterMs = INFINITE) {
+    return FileHold(path, exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                    exclusive ? 0 : FILE_SHARE_READ, releaseAfterMs);
 }
 
 class StoreFiles : public ::testing::Test {
@@ -125,8 +133,8 @@ TEST_F(StoreFiles, SavingKeepsTheFilesAttributes) {
 
 TEST_F(StoreFiles, AFileHeldWithoutSharingThroughoutIsLeftAloneWithinTheBound) {
     {
-        HeldFile held(hosts, true);
-        ASSERT_TRUE(held.holding());
+        const FileHold held = holdFile(hosts, true);
+        ASSERT_TRUE(held.began());
         const ULONGLONG start = GetTickCount64();
         EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), writeFileBytes(hosts, "new"));
         const ULONGLONG took = GetTickCount64() - start;
@@ -149,12 +157,12 @@ TEST_F(StoreFiles, AFileHeldWithoutSharingThroughoutIsLeftAloneWithinTheBound) {
 }
 
 // A scanner or indexer opening the file right after a change holds it for a moment.
-TEST_F(StoreFiles, AShortHoldByAnotherProcessIsWaitedOut) {
+TEST_F(StoreFiles, AShortHoldByAnotherProgramIsWaitedOut) {
     for (DWORD holdMs : {150u, 400u, 800u}) {
         for (bool exclusive : {true, false}) {
             ASSERT_TRUE(writeFile(hosts, kOld));
-            HeldFile held(hosts, exclusive, holdMs);
-            ASSERT_TRUE(held.holding());
+            const FileHold held = holdFile(hosts, exclusive, holdMs);
+            ASSERT_TRUE(held.began());
             const std::string what = std::to_string(holdMs) + " ms, " + (exclusive ? "exclusive" : "reading");
             EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new bytes")) << what;
             EXPECT_EQ("new bytes"s, readFile(hosts)) << what;
@@ -304,8 +312,8 @@ TEST_F(StoreFiles, RemovesItsOwnLeftoversButNoOtherFile) {
     for (const std::wstring& name : others) ASSERT_TRUE(writeFile(folder / name, "theirs"));
     ASSERT_TRUE(writeFile(folder / cutShort, "half a save"));
     ASSERT_TRUE(writeFile(folder / underWay, "a save under way"));
-    HeldFile inUse(folder / underWay, true);
-    ASSERT_TRUE(inUse.holding());
+    const FileHold inUse = holdFile(folder / underWay, true);
+    ASSERT_TRUE(inUse.began());
 
     EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
     const Names expected = {L"hosts", L"hosts.bak", underWay, notes, L"lmhosts.sam"};
@@ -314,8 +322,8 @@ TEST_F(StoreFiles, RemovesItsOwnLeftoversButNoOtherFile) {
 }
 
 TEST_F(StoreFiles, AFileHeldForReadingReadsButIsNotWritten) {
-    HeldFile held(hosts, false);
-    ASSERT_TRUE(held.holding());
+    const FileHold held = holdFile(hosts, false);
+    ASSERT_TRUE(held.began());
     EXPECT_EQ(kOld, readFileBytes(hosts).bytes);
     expectRefused("new", FileError::held, "held for reading");
 }
@@ -592,14 +600,13 @@ TEST(ShellCopyOnWindows, TheProgramsWindowIsDisabledWhileTheShellRuns) {
 }
 
 TEST(HostsPath, IsTheSystemFolderThenTwoBackslashesThenDriversEtcHosts) {
-    wchar_t system[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    ASSERT_GT(length, 0u);
-    const Path expected = Path(system, length) + L"\\\\" + kHostsFileInSystemFolder;
+    const SystemFolder system = systemFolder();
+    ASSERT_FALSE(system.path.empty()) << "error " << system.error;
+    const Path expected = system.path + L"\\\\" + kHostsFileInSystemFolder;
     const Path hostsPath = resolveHostsPath();
     EXPECT_EQ(expected, hostsPath);
     // The platform takes the doubled separator as one.
-    const Path single = Path(system, length) + L"\\" + kHostsFileInSystemFolder;
+    const Path single = system.path + L"\\" + kHostsFileInSystemFolder;
     const std::optional<std::string> raw = readFile(single);
     ASSERT_TRUE(raw);
     const FileBytes read = readFileBytes(hostsPath);
@@ -616,7 +623,7 @@ TEST(BackupPath, WorksForAProgramInAFolderNamedInChineseAndKorean) {
                           helper.c_str(), TRUE));
 
     EXPECT_EQ(std::optional<DWORD>(1 | 2 | 4),
-              runToEnd(L"\"" + helper + L"\" backup", kSlowMs));
+              runToEnd(L"\"" + helper + L"\" backup", kRunToEndMs));
     const std::optional<std::string> hostsBytes = readFile(resolveHostsPath());
     ASSERT_TRUE(hostsBytes);
     EXPECT_EQ(hostsBytes, readFile(programFolder + L"\\" + kBackupName));

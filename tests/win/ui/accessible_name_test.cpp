@@ -25,14 +25,6 @@ using test::hresultText;
 
 constexpr wchar_t kName[] = L"测试 address";
 
-// Where the program's own window table places the box of this description.
-ControlRect rectOf(const TextBoxDescription& description) {
-    for (const ControlDescription& control : kMainWindowControls) {
-        if (control.box == &description) return control.rect;
-    }
-    return {};
-}
-
 std::wstring taken(BSTR text) { return e2e::takeText(text).value_or(L"<none>"); }
 
 ComRef<IAccessible> clientObject(HWND window) {
@@ -69,7 +61,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(gOle)) << hresultText(gOle);
         ASSERT_NE(nullptr, gParent);
-        box_ = makeTextBox(gParent, kAddressBoxDescription, rectOf(kAddressBoxDescription),
+        box_ = makeTextBox(gParent, kAddressBoxDescription, rowOf(kAddressBoxDescription).rect,
                            L"127.0.0.1", 1, WS_TABSTOP, kName);
         ASSERT_NE(nullptr, box_);
         ShowWindow(boxWindow(*box_), SW_SHOWNA);
@@ -126,8 +118,8 @@ TEST_F(AccessibleNameTest, TheBoxHasItsNameAndThePlatformsRoleValueAndPlace) {
 }
 
 TEST_F(AccessibleNameTest, ABoxWithoutANameIsLeftToThePlatform) {
-    std::unique_ptr<TextBox> unnamed =
-        makeTextBox(gParent, kNameBoxDescription, rectOf(kNameBoxDescription), L"x", 2, 0, nullptr);
+    std::unique_ptr<TextBox> unnamed = makeTextBox(
+        gParent, kNameBoxDescription, rowOf(kNameBoxDescription).rect, L"x", 2, 0, nullptr);
     ASSERT_NE(nullptr, unnamed);
     EXPECT_EQ(NamingWay::none, boxNaming(*unnamed).way);
     ComRef<IAccessible> object = clientObject(boxWindow(*unnamed));
@@ -164,6 +156,35 @@ TEST_F(AccessibleNameTest, OneObjectPerBoxForItsClientAreaAloneHoweverTheIdArriv
         EXPECT_EQ(0, SendMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(other)))
             << "object id " << other;
     }
+}
+
+// The references an object has, as a reader's AddRef and Release report them: the box's
+// object is the reader's own in this process, not a proxy.
+ULONG referencesOf(IUnknown& object) {
+    object.AddRef();
+    return object.Release();
+}
+
+// What a screen reader's questions cost the program, counted: after a thousand questions, each
+// object released before the next, the box still has its one object with the references it had
+// before; once the box is gone, the reader's own reference is the only one left.
+TEST_F(AccessibleNameTest, QuestionsAndReleasesLeaveTheBoxsOneObjectWithTheReferencesItHad) {
+    if (!wrapped()) GTEST_SKIP() << "the platform took the name by annotation";
+    constexpr int kQuestions = 1000;
+    HWND window = boxWindow(*box_);
+    ComRef<IAccessible> held = clientObject(window);
+    ASSERT_TRUE(held);
+    const ULONG before = referencesOf(*held.get());
+    for (int i = 0; i < kQuestions; ++i) {
+        ComRef<IAccessible> object = clientObject(window);
+        ASSERT_EQ(held.get(), object.get()) << "question " << i << " got another object";
+        ASSERT_EQ(std::wstring(kName), nameOf(*object.get())) << "question " << i;
+    }
+    EXPECT_EQ(before, referencesOf(*held.get()))
+        << "references to the box's object after " << kQuestions << " questions and releases";
+
+    box_.reset();
+    EXPECT_EQ(1u, referencesOf(*held.get())) << "the program still holds the object of a box that is gone";
 }
 
 TEST_F(AccessibleNameTest, TheObjectOfABoxThatIsGoneAnswersNoMore) {

@@ -109,6 +109,35 @@ TEST(BoxTextCodec, EscapesOnlyBytesThatDoNotRoundTrip) {
     EXPECT_EQ(printable("\xf0\x9f\x90\x80"), printable(encodeBoxText(L"\U0001F400", 65001)));
 }
 
+// UTF-8's four-byte characters from U+1F400 to U+1F4FF (🐶 is U+1F436, F0 9F 90 B6) become a
+// surrogate pair whose low half, U+DC00 to U+DCFF, is also the form of an escaped byte: beside
+// odd bytes, on a line that goes character by character, they still come back as characters.
+TEST(BoxTextCodec, FourByteCharactersWhoseLowHalfLooksLikeAnEscapeStayCharacters) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {"U+1F436 alone", "\xf0\x9f\x90\xb6", L"\xd83d\xdc36"},
+        {"U+1F436 in a line", "# \xf0\x9f\x90\xb6 dog\r\n", L"# \xd83d\xdc36 dog\r\n"},
+        {"U+1F436 after an odd byte", "\x81\xf0\x9f\x90\xb6", L"\xdc81\xd83d\xdc36"},
+        {"U+1F436 before an odd byte", "\xf0\x9f\x90\xb6\xff", L"\xd83d\xdc36\xdcff"},
+        {"U+1F436 between cut sequences", "\xe4\xb8\xf0\x9f\x90\xb6\xf0\x9f",
+         L"\xdce4\xdcb8\xd83d\xdc36\xdcf0\xdc9f"},
+        {"U+1F400, the first", "\xf0\x9f\x90\x80\xff", L"\xd83d\xdc00\xdcff"},
+        {"U+1F4FF, the last", "\xff\xf0\x9f\x93\xbf", L"\xdcff\xd83d\xdcff"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring decoded = decodeBoxText(c.bytes, 65001);
+        EXPECT_EQ(c.text, decoded) << c.what;
+        EXPECT_EQ(printable(c.bytes), printable(encodeBoxText(decoded, 65001))) << c.what;
+        EXPECT_TRUE(survivesEncoding(decoded, 65001)) << c.what;
+    }
+    // Typed, the character is the A functions' UTF-8.
+    EXPECT_EQ(printable("\xf0\x9f\x90\xb6"), printable(encodeBoxText(L"\U0001F436", 65001)));
+    EXPECT_TRUE(survivesEncoding(L"x\U0001F436", 65001));
+}
+
 TEST(BoxTextCodec, TypedCharactersSurviveOnlyInACodePageThatHoldsThem) {
     EXPECT_TRUE(survivesEncoding(L"# \u4e2d\u00e9", 936));
     EXPECT_TRUE(survivesEncoding(L"# \u4e2d\u00e9", 65001));

@@ -63,9 +63,9 @@ class MessageAnswerer {
 public:
     explicit MessageAnswerer(HWND owner)
         : thread_([this, owner] {
-              HWND box = waitForDialog(owner, kCommandMs);
+              HWND box = waitForDialog(owner, kSmallCommandMs);
               if (!box) return;
-              waitUntil([&] { return !messageBoxText(box).empty(); });
+              waitUntil([&] { return !messageBoxText(box).empty(); }, kDialogMs);
               content_ = readMessageBox(box);
               icon_ = messageBoxIcon(box);
               answerDialog(box, IDOK);

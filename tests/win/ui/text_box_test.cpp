@@ -4,11 +4,16 @@
 #include "ui/text_box_descriptions.h"
 #include "ui/window_description.h"
 
+#include "driver.h"
+
 #include "tests/support/hosts_lines.h"
 #include "tests/support/text.h"
 #include "tests/support/waits.h"
+#include "tests/support/wine.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,12 +39,8 @@ struct BoxRow {
 
 // A box as the program's own window table places it.
 BoxRow rowFor(const char* name, const TextBoxDescription& description) {
-    for (const ControlDescription& control : kMainWindowControls) {
-        if (control.box == &description) {
-            return {name, &description, control.rect, control.caption, control.id};
-        }
-    }
-    return {name, &description, {}, L"", 0};
+    const ControlDescription& row = rowOf(description);
+    return {name, &description, row.rect, row.caption, row.id};
 }
 
 const BoxRow kRows[] = {
@@ -348,9 +349,7 @@ TEST_F(TextBoxTest, LineEndsAndTabsComeBackWhereTheyWere) {
 // 64-bit Wine 8 crashes in its text drawing (gdi32) on U+02DC SMALL TILDE, byte 0x98 of code
 // page 1252, even in a bare edit control: there that byte cannot be shown at all.
 bool platformCrashesOn(int byte) {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    const bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    return wine && sizeof(void*) == 8 && GetACP() == 1252 && byte == 0x98;
+    return test::underWine() && sizeof(void*) == 8 && GetACP() == 1252 && byte == 0x98;
 }
 
 TEST_F(TextBoxTest, EveryByteAndEveryPairComesBackExactly) {
@@ -552,25 +551,16 @@ void expectSameState(const BoxState& expected, const BoxState& got, const std::s
     EXPECT_TRUE(expected.pixels == got.pixels) << what << ": the box looks different";
 }
 
-// A user's traces: typed characters at the end, an edit taken back in the middle (something to
-// undo, the text modified), a selection and the view scrolled to it.
-void editAsAUser(HWND window, const wchar_t* typed) {
-    int length = GetWindowTextLengthW(window);
-    SendMessageW(window, EM_SETSEL, length, length);
-    for (const wchar_t* c = typed; *c; ++c) SendMessageW(window, WM_CHAR, *c, 0);
-    length = GetWindowTextLengthW(window);
-    SendMessageW(window, EM_SETSEL, length / 2, length / 2);
-    SendMessageW(window, WM_CHAR, L'x', 0);
-    SendMessageW(window, WM_CHAR, VK_BACK, 0);
-    SendMessageW(window, EM_SETSEL, length / 3, length / 2);
-    SendMessageW(window, EM_SCROLLCARET, 0, 0);
-}
-
 std::string lastBytes(const std::string& bytes) {
     return bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0);
 }
 
 enum class Target { host, address, limited };
+
+// Whether an append must go in at the end of the control's text, which is what makes Add on a
+// long list take milliseconds: no replacement of the whole text may reach the box. A whole
+// replacement gives the same box, so only the messages that reach it tell the two apart.
+enum class Way { inPlace, either };
 
 struct AppendCase {
     const char* what;
@@ -578,6 +568,37 @@ struct AppendCase {
     std::string text;      // what the box holds first
     const wchar_t* typed;  // then typed at its end
     std::string added;
+    Way way;
+};
+
+// Counts the WM_SETTEXT messages that reach a window while this lives: a subclass of its own,
+// which sees every message before the box's.
+class SetTextWatch {
+public:
+    explicit SetTextWatch(HWND window)
+        : window_(window),
+          installed_(SetWindowSubclass(window, count, kId, reinterpret_cast<DWORD_PTR>(&seen_)) !=
+                     FALSE) {}
+    ~SetTextWatch() {
+        if (installed_) RemoveWindowSubclass(window_, count, kId);
+    }
+    SetTextWatch(const SetTextWatch&) = delete;
+    SetTextWatch& operator=(const SetTextWatch&) = delete;
+
+    bool installed() const { return installed_; }
+    int seen() const { return seen_; }
+
+private:
+    static constexpr UINT_PTR kId = 0x5E7;
+    static LRESULT CALLBACK count(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR, DWORD_PTR seen) noexcept {
+        if (message == WM_SETTEXT) ++*reinterpret_cast<int*>(seen);
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND window_;
+    int seen_ = 0;
+    bool installed_;
 };
 
 TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
@@ -585,20 +606,25 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
     const std::string entry = "\r\n" + toAnsi(kRows[kAddress].firstText) + "\t" +
                               toAnsi(kRows[kName].firstText);
     const AppendCase cases[] = {
-        {"a lone lead byte at the end", Target::host, big + "# \x81", L"", entry},
-        {"a byte that no code page decodes alone at the end", Target::host, big + "\xff", L"", entry},
-        {"CR alone at the end", Target::host, big + "\r", L"", entry},
-        {"LF alone at the end", Target::host, big + "\n", L"", entry},
-        {"an empty box", Target::host, "", L"", entry},
-        {"an empty address and name", Target::host, big, L"", "\r\n\t"},
-        {"GBK and UTF-8 at the end", Target::host, big + "# \xd6\xd0 \xe4\xb8\xad", L"", entry},
-        {"odd bytes in the entry", Target::host, big, L"", "\r\n\x81\xff\t\xd6\xd0"},
-        {"nothing", Target::host, big, L"", ""},
-        {"typed characters that not every code page holds", Target::host, big, L"\u4e2d\u0100", entry},
+        {"a lone lead byte at the end", Target::host, big + "# \x81", L"", entry, Way::inPlace},
+        {"a byte that no code page decodes alone at the end", Target::host, big + "\xff", L"",
+         entry, Way::inPlace},
+        {"CR alone at the end", Target::host, big + "\r", L"", entry, Way::inPlace},
+        {"LF alone at the end", Target::host, big + "\n", L"", entry, Way::inPlace},
+        {"an empty box", Target::host, "", L"", entry, Way::inPlace},
+        {"an empty address and name", Target::host, big, L"", "\r\n\t", Way::inPlace},
+        {"GBK and UTF-8 at the end", Target::host, big + "# \xd6\xd0 \xe4\xb8\xad", L"", entry,
+         Way::inPlace},
+        {"odd bytes in the entry", Target::host, big, L"", "\r\n\x81\xff\t\xd6\xd0", Way::inPlace},
+        {"nothing", Target::host, big, L"", "", Way::inPlace},
+        // The replacement turns a typed character the code page cannot hold into another one.
+        {"typed characters that not every code page holds", Target::host, big, L"\u4e2d\u0100",
+         entry, Way::either},
         {"a text that does not start a line, after a lone lead byte", Target::host, big + "\x81",
-         L"", "\x40z"},
-        {"a single-line box", Target::address, "127.0.0.1", L"", entry},
-        {"a box whose typing limit the entry passes", Target::limited, "abc", L"", entry},
+         L"", "\x40z", Way::either},
+        {"a single-line box", Target::address, "127.0.0.1", L"", entry, Way::either},
+        {"a box whose typing limit the entry passes", Target::limited, "abc", L"", entry,
+         Way::either},
     };
     TextBoxDescription limitedDescription = kHostBoxDescription;
     limitedDescription.maxLength = 10;
@@ -612,20 +638,27 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
                                                         : *limited;
         const HWND window = boxWindow(target);
         setBoxText(target, c.text);
-        editAsAUser(window, c.typed);
+        ASSERT_TRUE(e2e::editAsAUser(window, c.typed, test::kAnswerMs)) << c.what;
         if (c.target == Target::host && !c.text.empty()) {
             ASSERT_TRUE(SendMessageW(window, EM_CANUNDO, 0, 0)) << c.what;
             ASSERT_TRUE(SendMessageW(window, EM_GETMODIFY, 0, 0)) << c.what;
             ASSERT_GT(SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << c.what;
         }
         const MaybeText before = readBoxText(target);
-        appendBoxText(target, c.added);
+        {
+            const SetTextWatch watch(window);
+            ASSERT_TRUE(watch.installed()) << c.what;
+            appendBoxText(target, c.added);
+            if (c.way == Way::inPlace) {
+                EXPECT_EQ(0, watch.seen()) << c.what << ": the whole text was replaced";
+            }
+        }
         const BoxState appended = stateOf(window);
         const MaybeText saved = readBoxText(target);
 
         // The oracle: the whole text put back at once, from a box edited the same way.
         setBoxText(target, c.text);
-        editAsAUser(window, c.typed);
+        ASSERT_TRUE(e2e::editAsAUser(window, c.typed, test::kAnswerMs)) << c.what;
         setBoxText(target, joinTexts({before, c.added}));
         const BoxState replaced = stateOf(window);
         expectSameState(replaced, appended, c.what);

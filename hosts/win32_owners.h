@@ -1,0 +1,28 @@
+// Owners of the Windows handles and blocks that the program and its tests get from the system,
+// each the one handle owner (unique_handle.h) named by its type, the call that gives it back
+// and the value that holds nothing.
+#pragma once
+
+#include "hosts/unique_handle.h"
+
+#include <windows.h>
+
+namespace kelvane {
+
+// What CreateFileW, FindFirstFileW and CreateToolhelp32Snapshot answer when they give nothing.
+inline HANDLE invalidHandleValue() {
+    return INVALID_HANDLE_VALUE;
+}
+
+// Processes, threads, events.
+using OwnedHandle = Owned<HANDLE, &CloseHandle>;
+// Open files, snapshots of the processes.
+using OwnedFile = Owned<HANDLE, &CloseHandle, &invalidHandleValue>;
+// A search of a folder.
+using OwnedSearch = Owned<HANDLE, &FindClose, &invalidHandleValue>;
+// What the system allocates for its caller with LocalAlloc: a security descriptor, its text.
+template <typename Pointer>
+using OwnedLocal = Owned<Pointer, &LocalFree>;
+using OwnedModule = Owned<HMODULE, &FreeLibrary>;
+
+}  // namespace kelvane
