@@ -66,6 +66,7 @@ private:
     HWND window_ = nullptr;
     bool eventsEnabled_ = false;  // clicks reach their commands only while this is set
     HWND rememberedFocus_ = nullptr;
+    CommandState commandState_;
     std::array<HWND, kControlCount> controls_{};
     std::array<std::unique_ptr<TextBox>, kControlCount> boxes_;
     UniqueIcon bigIcon_;

@@ -247,12 +247,16 @@ MaybeText TextBox::text() const {
     return bytes;
 }
 
-void TextBox::setText(TextPiece text) {
-    SetWindowTextW(control_, decodeBoxText(beforeZero(text)).c_str());
+// The control's length tells whether it took the text: Wine's control answers WM_SETTEXT with
+// TRUE even when it found no memory for it.
+bool TextBox::setText(TextPiece text) {
+    const std::wstring wide = decodeBoxText(beforeZero(text));
+    SetWindowTextW(control_, wide.c_str());
     showFromStart();
+    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == wide.size();
 }
 
-void TextBox::appendText(TextPiece text) {
+bool TextBox::appendText(TextPiece text) {
     const std::string_view bytes = beforeZero(text);
     const std::wstring current = controlText(control_);
     const std::wstring added = decodeBoxText(bytes);
@@ -263,16 +267,14 @@ void TextBox::appendText(TextPiece text) {
     const bool inPlace = description_.multiLine &&
                          (bytes.empty() || bytes.front() == '\r' || bytes.front() == '\n') &&
                          current.size() + added.size() <= limit && survivesEncoding(current);
-    if (!inPlace) {
-        setText(joinTexts({encodeBoxText(current), bytes}));
-        return;
-    }
+    if (!inPlace) return setText(joinTexts({encodeBoxText(current), bytes}));
     if (!added.empty()) {
         const auto end = static_cast<WPARAM>(current.size());
         SendMessageW(control_, EM_SETSEL, end, static_cast<LPARAM>(end));
         SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
     }
     showFromStart();
+    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == current.size() + added.size();
 }
 
 // What a replacement leaves: the first line at the top, the caret before the first character,

@@ -91,14 +91,15 @@ public:
 
     // Replaces the whole text, up to its first zero byte; absent empties the box. The box then
     // shows its first line, with the caret before the first character, nothing selected,
-    // nothing to undo and the text not marked as modified.
-    void setText(TextPiece text);
+    // nothing to undo and the text not marked as modified. false when the control found no
+    // memory for the text (it tells its parent EN_ERRSPACE): it does not hold the text then.
+    bool setText(TextPiece text);
 
     // Leaves the box exactly as setText(its text followed by text) would. A text that starts a
     // new line (CR or LF first) goes in at the end of the control's text in place, which on a
     // box of megabytes takes milliseconds where a replacement takes seconds; anything else takes
-    // the whole replacement.
-    void appendText(TextPiece text);
+    // the whole replacement. false as for setText.
+    bool appendText(TextPiece text);
 
     // Whether the box keeps this key for itself instead of the window's key handling.
     bool claimsKey(UINT virtualKey, bool ctrl, bool shift, bool alt) const;
@@ -138,8 +139,8 @@ inline HWND boxWindow(const TextBox& box) { return box.window(); }
 inline const BoxNaming& boxNaming(const TextBox& box) { return box.naming(); }
 inline HBRUSH boxColours(const TextBox& box, HDC dc) { return box.colours(dc); }
 inline MaybeText readBoxText(const TextBox& box) { return box.text(); }
-inline void setBoxText(TextBox& box, TextPiece text) { box.setText(text); }
-inline void appendBoxText(TextBox& box, TextPiece text) { box.appendText(text); }
+inline bool setBoxText(TextBox& box, TextPiece text) { return box.setText(text); }
+inline bool appendBoxText(TextBox& box, TextPiece text) { return box.appendText(text); }
 inline bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt) {
     return box.claimsKey(virtualKey, ctrl, shift, alt);
 }
