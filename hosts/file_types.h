@@ -33,6 +33,7 @@ enum class FileError {
     readFailed,     // the size query or a read failed, or the file ended before its size
     writeFailed,    // a write failed or took fewer bytes than it was given
     notVerified,    // read back, the file does not hold what was written
+    changedElsewhere,  // the file no longer holds what the caller last knew it to hold
     other,
 };
 

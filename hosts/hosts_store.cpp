@@ -1,7 +1,8 @@
 #include "hosts/hosts_store.h"
 
 #include "hosts/platform.h"
-#include "hosts/unique_handle.h"
+#include "hosts/save_journal.h"
+#include "hosts/store_steps.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,97 +16,6 @@
 namespace kelvane {
 
 namespace {
-
-void closePlatformFile(FileHandle file) {
-    platformCalls().closeFile(file);
-}
-
-// Closes its file on every path out; close() reports the platform's answer where it matters.
-class OpenFile {
-public:
-    FileHandle get() const { return file_.get(); }
-
-    // Where an open call puts the new handle; whatever this held before is closed first.
-    FileHandle& receive() { return *file_.put(); }
-
-    FileStatus close() {
-        return file_ ? platformCalls().closeFile(file_.release()) : FileStatus{};
-    }
-
-private:
-    Owned<FileHandle, &closePlatformFile> file_;
-};
-
-// Deletes the named file when it goes out of scope, unless told to keep it. Declared before
-// the file's handle, so that the handle is closed first.
-class FileRemover {
-public:
-    FileRemover() = default;
-    ~FileRemover() {
-        if (!kept_ && !path_.empty()) platformCalls().deleteFile(path_);
-    }
-    FileRemover(const FileRemover&) = delete;
-    FileRemover& operator=(const FileRemover&) = delete;
-    void track(const Path& path) { path_ = path; }
-    void keep() { kept_ = true; }
-
-private:
-    Path path_;
-    bool kept_ = false;
-};
-
-// The one policy for another process's hold, for every step of a Read or a Save: a step that
-// meets a hold is tried again with growing waits, until the step's retries or the whole
-// operation's waiting time run out. One object serves one operation.
-class HoldRetries {
-public:
-    // The step's last outcome.
-    template <typename Step>
-    FileStatus run(Step step) {
-        for (int attempt = 1;; ++attempt) {
-            const FileStatus status = step();
-            const bool held =
-                status.cause == FileError::held || status.cause == FileError::accessDenied;
-            const std::uint32_t wait = kHoldWaitStepMs * static_cast<std::uint32_t>(attempt);
-            if (!held || attempt > kHoldRetries || waited_ + wait > kHoldWaitLimitMs) return status;
-            platformCalls().sleep(wait);
-            waited_ += wait;
-        }
-    }
-
-private:
-    std::uint32_t waited_ = 0;
-};
-
-// A platform failure that the program does not tell apart ("other") named after the step
-// that met it; a cause that says more (a hold, a denial, a full disk's code) is kept.
-FileStatus failedAs(FileError step, FileStatus status) {
-    if (status.cause == FileError::other) status.cause = step;
-    return status;
-}
-
-FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file,
-                              HoldRetries& retries) {
-    return retries.run([&] { return platformCalls().openFile(path, mode, file.receive()); });
-}
-
-// Fills the buffer from the file's position on, reading on after a short read: a read that
-// fails, or that gives nothing before the buffer is full (the file ended early), is readFailed.
-// A lock on a range is a hold like any other.
-FileStatus readExactly(FileHandle file, char* buffer, std::size_t size, HoldRetries& retries) {
-    const PlatformCalls& calls = platformCalls();
-    while (size > 0) {
-        const auto want = static_cast<std::uint32_t>(
-            std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
-        std::uint32_t done = 0;
-        const FileStatus status = retries.run([&] { return calls.readFile(file, buffer, want, done); });
-        if (!status.ok()) return failedAs(FileError::readFailed, status);
-        if (done == 0 || done > want) return {FileError::readFailed, 0};
-        buffer += done;
-        size -= done;
-    }
-    return {};
-}
 
 std::optional<Path>& fixedProgramDirectory() {
     static std::optional<Path> directory;
@@ -165,12 +75,16 @@ Path resolveBackupPath() noexcept {
     return programDirectory().value_or(Path()) + L"\\Host_Bak";
 }
 
-FileBytes readFileBytes(const Path& path) noexcept {
-    if (path.empty()) return {ByteString(), {FileError::notFound, 0}};
+namespace {
+
+FileBytes readWhole(const Path& path) {
     const PlatformCalls& calls = platformCalls();
     HoldRetries retries;
+    FileStatus status = settleJournal(folderPrefixOf(path), retries);
+    if (!status.ok()) return {ByteString(), status};
     OpenFile file;
-    FileStatus status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+    status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+    if (status.cause == FileError::notFound) return {ByteString(), status, missingFile()};
     if (!status.ok()) return {ByteString(), status};
 
     std::int64_t size = 0;
@@ -184,14 +98,24 @@ FileBytes readFileBytes(const Path& path) noexcept {
         bytes.resize(static_cast<std::size_t>(size));
     } catch (const std::length_error&) {
         return {ByteString(), {FileError::tooLarge, 0}};  // more than a string holds here
-    } catch (const std::bad_alloc&) {
-        return {ByteString(), {FileError::tooLarge, 0}};  // more than the memory left holds
     }
     status = readExactly(file.get(), &bytes[0], bytes.size(), retries);
     if (!status.ok()) return {ByteString(), status};
     status = file.close();
     if (!status.ok()) return {ByteString(), failedAs(FileError::readFailed, status)};
-    return {std::move(bytes), {}};
+    const FileFingerprint fingerprint = fingerprintOf(bytes);
+    return {std::move(bytes), {}, fingerprint};
+}
+
+}  // namespace
+
+FileBytes readFileBytes(const Path& path) noexcept {
+    if (path.empty()) return {ByteString(), {FileError::notFound, 0}, missingFile()};
+    try {
+        return readWhole(path);
+    } catch (const std::bad_alloc&) {
+        return {ByteString(), {FileError::tooLarge, 0}};  // more than the memory left holds
+    }
 }
 
 MaybeText bytesToText(MaybeBytes bytes) noexcept {
@@ -203,12 +127,6 @@ MaybeBytes textToBytes(MaybeText text) noexcept {
 }
 
 namespace {
-
-// The folder part of a path, with its trailing backslash; empty for a bare name.
-Path folderPrefixOf(const Path& path) {
-    const std::size_t cut = path.rfind(kSeparator);
-    return cut == Path::npos ? Path() : path.substr(0, cut + 1);
-}
 
 bool isSaveTempName(const Path& name) {
     const Path prefix = kSaveTempPrefix;
@@ -243,57 +161,6 @@ FileStatus createSaveTemp(const Path& folder, OpenFile& file, Path& created) {
         if (status.cause != FileError::alreadyExists) break;
     }
     return status;
-}
-
-// Nothing to write is no call at all.
-FileStatus writeAll(FileHandle file, std::string_view bytes) {
-    if (bytes.empty()) return {};
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return {FileError::tooLarge, 0};
-    const auto size = static_cast<std::uint32_t>(bytes.size());
-    std::uint32_t done = 0;
-    const FileStatus status = platformCalls().writeFile(file, bytes.data(), size, done);
-    if (!status.ok()) return failedAs(FileError::writeFailed, status);
-    if (done != size) return {FileError::writeFailed, 0};
-    return status;
-}
-
-// The file holds exactly the bytes, read back in blocks.
-FileStatus holdsExactly(const Path& path, std::string_view bytes, HoldRetries& retries) {
-    const PlatformCalls& calls = platformCalls();
-    OpenFile file;
-    FileStatus status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
-    if (!status.ok()) return status;
-    std::int64_t size = 0;
-    status = calls.fileSize(file.get(), size);
-    if (!status.ok()) return failedAs(FileError::readFailed, status);
-    if (size != static_cast<std::int64_t>(bytes.size())) return {FileError::notVerified, 0};
-
-    // A small block, used again and again: a fresh buffer of megabytes costs more than the
-    // reads (every page of it is faulted in).
-    constexpr std::size_t kBlock = 64u << 10;
-    std::vector<char> block;
-    while (!bytes.empty()) {
-        const std::size_t want = std::min(bytes.size(), kBlock);
-        block.resize(want);
-        status = readExactly(file.get(), block.data(), want, retries);
-        if (!status.ok()) return status;
-        if (bytes.compare(0, want, std::string_view(block.data(), want)) != 0) {
-            return {FileError::notVerified, 0};
-        }
-        bytes.remove_prefix(want);
-    }
-    return failedAs(FileError::readFailed, file.close());
-}
-
-// A file with other names keeps them only if its own bytes change: written over from the
-// start through the handle we hold alone, ended after the last byte, flushed.
-FileStatus rewriteInPlace(OpenFile& held, std::string_view bytes) {
-    const PlatformCalls& calls = platformCalls();
-    FileStatus status = writeAll(held.get(), bytes);
-    if (status.ok()) status = calls.truncateFile(held.get());
-    if (status.ok()) status = calls.flushFile(held.get());
-    const FileStatus closed = held.close();
-    return failedAs(FileError::writeFailed, status.ok() ? closed : status);
 }
 
 // The new bytes go into a temporary file in the folder of `target`, which takes the old file's
@@ -351,54 +218,114 @@ FileStatus replaceByRename(OpenFile& held, const Path& target,
 
 }  // namespace
 
-FileStatus writeFileBytes(const Path& path, std::string_view bytes) noexcept {
-    if (path.empty()) return {FileError::notFound, 0};
+namespace {
+
+// The file holds exactly the bytes, read back through the path, as every reader of it does.
+FileStatus holdsExactly(const Path& path, std::string_view bytes, std::vector<char>& block,
+                        HoldRetries& retries) {
+    OpenFile file;
+    FileStatus status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+    if (!status.ok()) return status;
+    status = holdsExactlyThrough(file.get(), bytes, block, retries);
+    if (!status.ok()) return status;
+    return failedAs(FileError::readFailed, file.close());
+}
+
+FileStatus writeWhole(const Path& path, std::string_view bytes,
+                      const std::optional<FileFingerprint>& expected, FileFingerprint* found) {
     const PlatformCalls& calls = platformCalls();
     HoldRetries retries;
+    const Path folder = folderPrefixOf(path);
+    FileStatus status = settleJournal(folder, retries);
+    if (!status.ok()) return status;
+    // Everything the steps after the file is replaced need is had before.
+    std::vector<char> block(kReadBlock);
 
+    FileAttributes own;
+    status = calls.fileAttributes(path, own);
+    if (!status.ok() && status.cause != FileError::notFound) return status;
+    const bool named = status.ok();
+    if (named && own.directory) return {FileError::notAFile, 0};
+
+    // What the name leads to, asked without any access to its bytes: a read-only file is
+    // refused at once, behind a link too, and without the waits that a denial would ride out.
     // Windows refuses to open a read-only file for writing, but a process running as root on
     // another system may be let through: the attribute decides, the same everywhere.
-    FileAttributes found;
-    FileStatus status = calls.fileAttributes(path, found);
-    if (!status.ok() && status.cause != FileError::notFound) return status;
-    std::optional<FileAttributes> attributes;
-    if (status.ok()) attributes = found;
-    if (attributes && attributes->directory) return {FileError::notAFile, 0};
-    if (attributes && attributes->readOnly) return {FileError::readOnly, 0};
+    if (named) {
+        OpenFile probe;
+        status = openRidingOutHolds(path, FileOpen::attributesOnly, probe, retries);
+        if (!status.ok()) return status;  // a link that leads nowhere: notFound
+        OpenFileInfo info;
+        status = calls.openFileInfo(probe.get(), info);
+        if (!status.ok()) return status;
+        if (info.attributes.directory) return {FileError::notAFile, 0};
+        if (info.attributes.readOnly) return {FileError::readOnly, 0};
+    }
 
     // Hold the existing file with no sharing while the new bytes are made, so that nobody
     // changes it underneath us, and learn from the handle what file the path names in the end.
     OpenFile held;
+    std::optional<FileAttributes> attributes;
     Path target = path;
     bool inPlace = false;
-    if (attributes) {
-        status = openRidingOutHolds(path, FileOpen::writeExclusive, held, retries);
+    ByteString oldBytes;
+    FileFingerprint current = missingFile();
+    if (named) {
+        status = openRidingOutHolds(path, FileOpen::readWriteExclusive, held, retries);
         if (!status.ok()) return status;
         OpenFileInfo info;
         status = calls.openFileInfo(held.get(), info);
         if (!status.ok()) return status;
-        // Behind a link the file's own attributes count, not the link's.
         if (info.attributes.readOnly) return {FileError::readOnly, 0};
         attributes = info.attributes;
-        inPlace = info.names > 1;
-        // A path whose final form cannot be had is taken as it is: at worst a link is
-        // replaced by the file, never a byte lost.
         Path finalPath;
-        if (!inPlace && calls.finalPath(held.get(), finalPath).ok() && !finalPath.empty()) {
-            target = finalPath;
+        const bool hasFinalPath = calls.finalPath(held.get(), finalPath).ok() && !finalPath.empty();
+        inPlace = info.names > 1 || (own.reparsePoint && !hasFinalPath);
+        // A plain file whose final form cannot be had is taken by its path.
+        if (!inPlace && hasFinalPath) target = finalPath;
+        if (inPlace) {
+            std::int64_t size = 0;
+            status = calls.fileSize(held.get(), size);
+            if (!status.ok()) return failedAs(FileError::readFailed, status);
+            if (size < 0 || size > kMaxFileBytes) return {FileError::tooLarge, 0};
+            oldBytes.resize(static_cast<std::size_t>(size));
+            if (size > 0) status = readExactly(held.get(), &oldBytes[0], oldBytes.size(), retries);
+            if (!status.ok()) return status;
+            current = fingerprintOf(oldBytes);
+        } else if (expected) {
+            status = fingerprintThrough(held.get(), block, retries, current);
+            if (!status.ok()) return status;
         }
     }
-    status = inPlace ? rewriteInPlace(held, bytes)
-                     : replaceByRename(held, target, attributes, bytes, retries);
-    if (!status.ok()) return status;
+    if (expected && *expected != current) {
+        if (found) *found = current;
+        return {FileError::changedElsewhere, 0};
+    }
 
-    // A security product or a filter driver may have blocked or changed the write; the
-    // read-back goes through the path, as every reader of the file does.
-    return holdsExactly(path, bytes, retries);
+    if (inPlace) return rewriteUnderJournal(held, folder, leafOf(path), oldBytes, bytes, retries);
+    status = replaceByRename(held, target, attributes, bytes, retries);
+    if (!status.ok()) return status;
+    // A security product or a filter driver may have blocked or changed the write.
+    return holdsExactly(path, bytes, block, retries);
 }
 
-FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes) noexcept {
-    const FileStatus status = writeFileBytes(path, bytes);
+}  // namespace
+
+FileStatus writeFileBytes(const Path& path, std::string_view bytes,
+                          const std::optional<FileFingerprint>& expected, FileFingerprint* found) noexcept {
+    if (path.empty()) return {FileError::notFound, 0};
+    try {
+        return writeWhole(path, bytes, expected, found);
+    } catch (const std::bad_alloc&) {
+        // Every allocation comes before the file is written over or replaced.
+        return {FileError::tooLarge, 0};
+    }
+}
+
+FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes,
+                               const std::optional<FileFingerprint>& expected,
+                               FileFingerprint* found) noexcept {
+    const FileStatus status = writeFileBytes(path, bytes, expected, found);
     if (status.ok()) platformCalls().flushResolverCache();
     return status;
 }

@@ -1,10 +1,10 @@
 // The file side of the hosts document: where the hosts file and its backup lie, the
 // conversions between the working text and the file's bytes, and the three file operations.
 // Nothing here shows anything, and nothing throws: a file operation's result says what went
-// wrong. Running out of memory for a path or a name is fatal, as everywhere in the program:
-// every operation is noexcept, so such a failure ends in std::terminate right here.
+// wrong, running out of memory included (tooLarge).
 #pragma once
 
+#include "file_fingerprint.h"
 #include "file_types.h"
 #include "hosts_text.h"
 
@@ -37,21 +37,25 @@ Path resolveHostsPath() noexcept;
 // programDirectory() + "\Host_Bak".
 Path resolveBackupPath() noexcept;
 
-// The largest file the program reads: what one std::string can hold in the 32-bit program
-// (2^30 - 1 bytes). Every build keeps to it, so that all of them treat a file alike.
-inline constexpr std::int64_t kMaxFileBytes = (std::int64_t{1} << 30) - 1;
+// The largest file the program reads: half of what the released 32-bit program was seen to
+// Read and then Save (257 MB, its edit control holding 3.7 bytes for each byte of the file), for
+// an address space that other modules crowd. Every build keeps to it, so that all of them treat
+// a file alike.
+inline constexpr std::int64_t kMaxFileBytes = std::int64_t{128} << 20;
 
-// A file's bytes, or why they could not be had. The bytes are empty unless the status is ok.
+// A file's bytes, or why they could not be had. The bytes are empty unless the status is ok;
+// the fingerprint is theirs then, missingFile() for notFound, unknownContent() otherwise.
 struct FileBytes {
     ByteString bytes;
     FileStatus status;
+    FileFingerprint fingerprint = unknownContent();
 };
 
 // The whole content of an existing file, read while others may read it but nobody may write
 // it; a short hold by another process is waited out (see kHoldRetries). An empty file gives no
 // bytes and status ok; a missing one notFound. A file is never given in part: a read that ends
 // early is readFailed, and a file beyond kMaxFileBytes, or one whose buffer cannot be had, is
-// tooLarge.
+// tooLarge. A Save that was cut short in the file's folder is settled first (save_journal.h).
 FileBytes readFileBytes(const Path& path) noexcept;
 
 // The bytes before the first zero byte; absent when there are none. Taken by value: a caller
@@ -66,6 +70,9 @@ MaybeBytes textToBytes(MaybeText text) noexcept;
 // files that no process holds, the leftovers of one that was cut short.
 inline constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
 inline constexpr wchar_t kSaveTempSuffix[] = L".tmp";
+// The journal of a Save in place, in the folder of the file written over (save_journal.h).
+// Never of the temporary files' form: their cleanup leaves it to be settled.
+inline constexpr wchar_t kSaveJournalName[] = L"kelvane-save.journal";
 
 // How long a Read or a Save rides out another process's short hold on the file (an antivirus
 // scanner or the search indexer opening it right after a change, a backup tool reading it):
@@ -77,21 +84,31 @@ inline constexpr int kHoldRetries = 9;
 inline constexpr std::uint32_t kHoldWaitStepMs = 25;
 inline constexpr std::uint32_t kHoldWaitLimitMs = 2000;
 
-// The file's content becomes the bytes; then the file is read back through the path. ok when
-// it holds exactly those bytes.
+// The file's content becomes the bytes; then the file is read back. ok when it holds exactly
+// those bytes. A Save that was cut short in the file's folder is settled first.
+//
+// With `expected`, the file must still hold what it held then (missingFile(): no file): the
+// bytes it holds are compared under the same hold that the write takes, and a file changed
+// since is changedElsewhere, with nothing written and what it holds now in `found`.
 //
 // The path may be a symbolic link: the file it finally names is the one replaced, and the link
 // stays. That file's new bytes are written beside it, given its attributes and security, and
 // take its place in one rename, so that at every instant it is the whole old or the whole new
 // file. A failure before the rename leaves it exactly as it was, and no temporary file stays
 // behind. A file with more than one name (hard links) would be split from its other names by a
-// rename: it is rewritten in place instead, held by us alone, so that every name shows the new
-// bytes; that write is not atomic, and a failure in it leaves the file cut or mixed.
-FileStatus writeFileBytes(const Path& path, std::string_view bytes) noexcept;
+// rename, and a link whose file cannot be named would become a plain file: such a file is
+// written over in place instead, held by us alone, under a journal (save_journal.h), so that it
+// too is the old or the new file whole once a failure is reported or a cut-short Save settled.
+// A link that leads nowhere is notFound: nothing is made, the link stays.
+FileStatus writeFileBytes(const Path& path, std::string_view bytes,
+                          const std::optional<FileFingerprint>& expected = std::nullopt,
+                          FileFingerprint* found = nullptr) noexcept;
 
 // writeFileBytes of the hosts file, and after a success the resolver forgets its cached names,
 // so that the saved entries count at once.
-FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes) noexcept;
+FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes,
+                               const std::optional<FileFingerprint>& expected = std::nullopt,
+                               FileFingerprint* found = nullptr) noexcept;
 
 // The shell copies the source onto the destination with its own progress, replace and error
 // dialogs while the program's top-level windows are disabled. 1 only when the copy finished

@@ -13,10 +13,12 @@
 
 namespace kelvane {
 
-// Both modes open an existing file only.
+// Every mode opens an existing file only, through any symbolic link on the way.
 enum class FileOpen {
-    readSharingRead,  // read; others may read, nobody may write
-    writeExclusive,   // write; shared with nobody
+    readSharingRead,     // read; others may read, nobody may write
+    attributesOnly,      // neither read nor write, shared with everybody: what the file is, even
+                         // when it is read-only or held
+    readWriteExclusive,  // read and write; shared with nobody
 };
 
 struct FileAttributes {
@@ -26,6 +28,8 @@ struct FileAttributes {
     bool system = false;
     bool archive = false;
     bool notContentIndexed = false;
+    // The name is a symbolic link or another reparse point; setFileAttributes leaves it.
+    bool reparsePoint = false;
 };
 
 // What an open file is, whatever name it was opened by.
@@ -57,9 +61,10 @@ struct PlatformCalls {
     bool (*setCurrentDirectory)(const Path& directory);
     std::uint32_t (*processId)();
 
-    // notFound when the path names nothing.
+    // The attributes of the name itself, not followed through a link: a link's own, a link's
+    // that leads nowhere too. notFound when the path names nothing.
     FileStatus (*fileAttributes)(const Path& path, FileAttributes& attributes);
-    // Gives the file exactly these attributes (directory aside).
+    // Gives the file exactly these attributes (directory and reparse point aside).
     FileStatus (*setFileAttributes)(const Path& path, const FileAttributes& attributes);
     // The file's owner and DACL as one self-relative security descriptor.
     FileStatus (*fileSecurity)(const Path& path, ByteString& descriptor);
@@ -75,8 +80,11 @@ struct PlatformCalls {
     FileStatus (*fileSize)(FileHandle file, std::int64_t& size);
     FileStatus (*openFileInfo)(FileHandle file, OpenFileInfo& info);
     // The full path of the file itself, after every symbolic link and junction on the way to
-    // it; a form of path that the other calls take.
+    // it, normalized or, where the platform gives no such form, as it was opened; a form of
+    // path that the other calls take.
     FileStatus (*finalPath)(FileHandle file, Path& path);
+    // Where the next read or write begins, in bytes from the start.
+    FileStatus (*setFilePosition)(FileHandle file, std::int64_t position);
     // Reads from the file's position on; done may be less than size, 0 at the end.
     FileStatus (*readFile)(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done);
     FileStatus (*writeFile)(FileHandle file, const void* data, std::uint32_t size,
@@ -84,6 +92,9 @@ struct PlatformCalls {
     // Ends the file at its position: what lay beyond is gone.
     FileStatus (*truncateFile)(FileHandle file);
     FileStatus (*flushFile)(FileHandle file);
+    // Writes the folder's entries (names made, renamed or removed in it) through to the disk,
+    // as far as the platform lets a program ask for that.
+    FileStatus (*flushFolder)(const Path& folder);
     // The handle is gone afterwards whatever the outcome.
     FileStatus (*closeFile)(FileHandle file);
     // One rename, written through to the disk. With replace it takes the place of an existing

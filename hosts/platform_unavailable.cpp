@@ -24,12 +24,14 @@ PlatformCalls makeUnavailableCalls() {
     calls.fileSize = [](FileHandle, std::int64_t&) { return kUnavailable; };
     calls.openFileInfo = [](FileHandle, OpenFileInfo&) { return kUnavailable; };
     calls.finalPath = [](FileHandle, Path&) { return kUnavailable; };
+    calls.setFilePosition = [](FileHandle, std::int64_t) { return kUnavailable; };
     calls.readFile = [](FileHandle, void*, std::uint32_t, std::uint32_t&) { return kUnavailable; };
     calls.writeFile = [](FileHandle, const void*, std::uint32_t, std::uint32_t&) {
         return kUnavailable;
     };
     calls.truncateFile = [](FileHandle) { return kUnavailable; };
     calls.flushFile = [](FileHandle) { return kUnavailable; };
+    calls.flushFolder = [](const Path&) { return kUnavailable; };
     calls.closeFile = [](FileHandle) { return kUnavailable; };
     calls.renameFile = [](const Path&, const Path&, bool) { return kUnavailable; };
     calls.deleteFile = [](const Path&) { return kUnavailable; };

@@ -76,6 +76,7 @@ FileAttributes attributesFrom(DWORD bits) {
     result.system = (bits & FILE_ATTRIBUTE_SYSTEM) != 0;
     result.archive = (bits & FILE_ATTRIBUTE_ARCHIVE) != 0;
     result.notContentIndexed = (bits & FILE_ATTRIBUTE_NOT_CONTENT_INDEXED) != 0;
+    result.reparsePoint = (bits & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return result;
 }
 
@@ -103,11 +104,27 @@ bool setCurrentDirectory(const Path& directory) {
     return SetCurrentDirectoryW(directory.c_str()) != FALSE;
 }
 
+// Windows answers for a symbolic link itself, one that leads nowhere included. Wine follows a
+// Unix symbolic link and finds no file behind one that leads nowhere; a search for its name
+// then ends with ERROR_NO_MORE_FILES where a name that is not there gives ERROR_FILE_NOT_FOUND.
 FileStatus fileAttributes(const Path& path, FileAttributes& attributes) {
     const DWORD bits = GetFileAttributesW(path.c_str());
-    if (bits == INVALID_FILE_ATTRIBUTES) return failure(GetLastError());
-    attributes = attributesFrom(bits);
-    return {};
+    if (bits != INVALID_FILE_ATTRIBUTES) {
+        attributes = attributesFrom(bits);
+        return {};
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+        WIN32_FIND_DATAW found;
+        const OwnedSearch search(FindFirstFileExW(
+            path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+        if (!search && GetLastError() == ERROR_NO_MORE_FILES) {
+            attributes = FileAttributes();
+            attributes.reparsePoint = true;
+            return {};
+        }
+    }
+    return failure(error);
 }
 
 FileStatus setFileAttributes(const Path& path, const FileAttributes& attributes) {
@@ -181,9 +198,16 @@ std::vector<Path> listFiles(const Path& folder, const Path& prefix) {
 }
 
 FileStatus openFile(const Path& path, FileOpen mode, FileHandle& file) {
-    const bool read = mode == FileOpen::readSharingRead;
-    return received(CreateFileW(path.c_str(), read ? GENERIC_READ : GENERIC_WRITE,
-                                read ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
+    DWORD access = GENERIC_READ;
+    DWORD share = FILE_SHARE_READ;
+    if (mode == FileOpen::attributesOnly) {
+        access = FILE_READ_ATTRIBUTES;
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    } else if (mode == FileOpen::readWriteExclusive) {
+        access = GENERIC_READ | GENERIC_WRITE;
+        share = 0;
+    }
+    return received(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr),
                     file);
 }
@@ -211,13 +235,13 @@ FileStatus openFileInfo(FileHandle file, OpenFileInfo& info) {
 
 // With the drive letter (VOLUME_NAME_DOS), in the \\?\ form, which the W calls take at any
 // length. Under Wine a Unix symbolic link is followed to the file it names.
-FileStatus finalPath(FileHandle file, Path& path) {
+FileStatus finalPathIn(HANDLE file, DWORD form, Path& path) {
     // The call answers a too-small buffer with the size it needs, terminator included.
     DWORD size = MAX_PATH;
     for (int attempt = 0; attempt < 4; ++attempt) {
         Path found(size, L'\0');
-        const DWORD length = GetFinalPathNameByHandleW(toHandle(file), &found[0], size,
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            GetFinalPathNameByHandleW(file, &found[0], size, form | VOLUME_NAME_DOS);
         if (length == 0) return failure(GetLastError());
         if (length < size) {
             found.resize(length);
@@ -227,6 +251,18 @@ FileStatus finalPath(FileHandle file, Path& path) {
         size = length;
     }
     return failure(ERROR_INSUFFICIENT_BUFFER);
+}
+
+// Some file systems (network shares, some filter drivers) cannot normalize a name.
+FileStatus finalPath(FileHandle file, Path& path) {
+    if (finalPathIn(toHandle(file), FILE_NAME_NORMALIZED, path).ok()) return {};
+    return finalPathIn(toHandle(file), FILE_NAME_OPENED, path);
+}
+
+FileStatus setFilePosition(FileHandle file, std::int64_t position) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = position;
+    return outcome(SetFilePointerEx(toHandle(file), distance, nullptr, FILE_BEGIN));
 }
 
 FileStatus readFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
@@ -249,6 +285,17 @@ FileStatus truncateFile(FileHandle file) {
 
 FileStatus flushFile(FileHandle file) {
     return outcome(FlushFileBuffers(toHandle(file)));
+}
+
+// A folder opened for writing, as a file system asks of a program that flushes it.
+FileStatus flushFolder(const Path& folder) {
+    const HANDLE opened = CreateFileW(folder.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return failure(GetLastError());
+    const FileStatus status = outcome(FlushFileBuffers(opened));
+    CloseHandle(opened);
+    return status;
 }
 
 FileStatus closeFile(FileHandle file) {
@@ -324,10 +371,12 @@ PlatformCalls makeWin32Calls() {
     calls.fileSize = fileSize;
     calls.openFileInfo = openFileInfo;
     calls.finalPath = finalPath;
+    calls.setFilePosition = setFilePosition;
     calls.readFile = readFile;
     calls.writeFile = writeFile;
     calls.truncateFile = truncateFile;
     calls.flushFile = flushFile;
+    calls.flushFolder = flushFolder;
     calls.closeFile = closeFile;
     calls.renameFile = renameFile;
     calls.deleteFile = deleteFile;

@@ -21,6 +21,7 @@ inline const char* fileErrorName(FileError error) {
         case FileError::readFailed: return "readFailed";
         case FileError::writeFailed: return "writeFailed";
         case FileError::notVerified: return "notVerified";
+        case FileError::changedElsewhere: return "changedElsewhere";
         case FileError::other: return "other";
     }
     return "?";

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "command_messages.h"
 #include "hosts/hosts_store.h"
 #include "hosts/hosts_text.h"
 #include "read_warnings.h"
@@ -8,6 +9,7 @@
 
 #include <shellapi.h>
 
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -19,11 +21,16 @@ constexpr wchar_t kMessageCaption[] = L"Kelvane";
 // The shell gets this browser's window as its owner when one is open.
 constexpr wchar_t kBrowserTitle[] = L"Microsoft Internet Explorer";
 
-void showMessage(HWND owner, const wchar_t* text, UINT flags) {
+// The button the user answered with.
+int showMessage(HWND owner, const wchar_t* text, UINT flags) {
     if (!(flags & MB_SYSTEMMODAL)) flags |= MB_TASKMODAL;
     // The user answers with the normal pointer, whatever the command shows while it works.
     const ScopedCursor normal(IDC_ARROW);
-    MessageBoxW(owner, text, kMessageCaption, flags);
+    return MessageBoxW(owner, text, kMessageCaption, flags);
+}
+
+void showOutOfMemory(HWND owner) {
+    showMessage(owner, outOfMemoryMessage(), MB_ICONWARNING);
 }
 
 // The commands that move the large box's text, which takes seconds on a list of megabytes.
@@ -54,39 +61,65 @@ std::wstring makerSiteAddress(std::wstring_view query) {
     return address;
 }
 
-void readHostsFile(const CommandTarget& target) {
+// A file that is there but cannot be shown whole leaves the box empty, which looks like an
+// empty hosts file: say so, before a Save replaces the file with nothing. Whatever the file
+// holds is unknown then, and a Save asks first.
+void warnReadFailed(const CommandTarget& target, const FileStatus& status) {
     setBoxText(target.hostBox, emptyText());
-    FileBytes file = readFileBytes(resolveHostsPath());
-    // A file that is there but cannot be shown whole leaves the box empty, which looks like an
-    // empty hosts file: say so, before a Save replaces the file with nothing.
-    if (const std::optional<std::wstring> warning = readFailureWarning(file.status)) {
+    target.state.hostsFile = unknownContent();
+    if (const std::optional<std::wstring> warning = readFailureWarning(status)) {
         showMessage(target.owner, warning->c_str(), MB_ICONWARNING);
+    }
+}
+
+// The file is read and its text made before the box is touched: running out of memory on the
+// way leaves the box as it was.
+void readHostsFile(const CommandTarget& target) {
+    FileBytes file = readFileBytes(resolveHostsPath());
+    if (readFailureWarning(file.status)) {
+        warnReadFailed(target, file.status);
         return;
     }
     // The box ends at the first zero byte, so a Save would drop the rest of the file.
     const bool cut = file.bytes.find('\0') != ByteString::npos;
+    const FileFingerprint read = file.fingerprint;
     switch (loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices)) {
     case BoxLoad::whole: break;
     // The window closed while the box filled: the program is ending, with nothing left to say.
     case BoxLoad::closed: return;
-    // The edit control found no memory for the text and the box is empty, as for a file too
-    // large to read.
+    // The control itself found no memory for the text.
     case BoxLoad::refused:
-        showMessage(target.owner, readFailureWarning({FileError::tooLarge, 0})->c_str(),
-                    MB_ICONWARNING);
+        warnReadFailed(target, {FileError::tooLarge, 0});
         return;
     }
+    target.state.hostsFile = read;
     if (cut) showMessage(target.owner, zeroByteWarning(), MB_ICONWARNING);
 }
 
+// Another program's change since this window's last Read or Save is written over only when the
+// user says so. The question comes once the store has let go of the file; a Yes saves over what
+// the file held when it was asked, so that a change made meanwhile is asked about again.
 void saveHostsFile(const CommandTarget& target) {
     const Path path = resolveHostsPath();
     MaybeText text = readBoxText(target.hostBox);
     if (!text) text = emptyText();
     MaybeBytes bytes = textToBytes(std::move(text));
     if (!bytes) bytes = emptyByteString();
-    if (writeHostsFileBytes(path, *bytes).ok()) {
+    std::optional<FileFingerprint> expected = target.state.hostsFile;
+    FileFingerprint found;
+    FileStatus status = writeHostsFileBytes(path, *bytes, expected, &found);
+    while (status.cause == FileError::changedElsewhere) {
+        const int answer = showMessage(target.owner, changedElsewhereQuestion(),
+                                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        if (answer != IDYES) return;
+        expected = found;
+        status = writeHostsFileBytes(path, *bytes, expected, &found);
+    }
+    if (status.ok()) {
+        target.state.hostsFile = fingerprintOf(*bytes);
         showMessage(target.owner, L"Host 修改成功", 0);
+    } else if (status.cause == FileError::tooLarge) {
+        showOutOfMemory(target.owner);
     } else {
         showMessage(target.owner, L"Host 保存失败", MB_ICONHAND);
     }
@@ -100,7 +133,7 @@ void backupHostsFile(const CommandTarget&) {
 }
 
 void initializeHostsText(const CommandTarget& target) {
-    setBoxText(target.hostBox, hostsTemplate());
+    if (!setBoxText(target.hostBox, hostsTemplate())) showOutOfMemory(target.owner);
 }
 
 void clearHostsText(const CommandTarget& target) {
@@ -112,7 +145,7 @@ void clearHostsText(const CommandTarget& target) {
 void addEntry(const CommandTarget& target) {
     const MaybeText address = readBoxText(target.addressBox);
     const MaybeText name = readBoxText(target.nameBox);
-    appendBoxText(target.hostBox, entryLine(address, name));
+    if (!appendBoxText(target.hostBox, entryLine(address, name))) showOutOfMemory(target.owner);
 }
 
 void openHostPage(const CommandTarget&) {
@@ -126,16 +159,22 @@ void openDonatePage(const CommandTarget&) {
 void runCommand(Command command, const CommandTarget& target) {
     std::optional<ScopedCursor> busy;
     if (movesTheHostText(command)) busy.emplace(IDC_WAIT);
-    switch (command) {
-    case Command::none: break;
-    case Command::read: readHostsFile(target); break;
-    case Command::save: saveHostsFile(target); break;
-    case Command::backup: backupHostsFile(target); break;
-    case Command::initialize: initializeHostsText(target); break;
-    case Command::clear: clearHostsText(target); break;
-    case Command::add: addEntry(target); break;
-    case Command::getHost: openHostPage(target); break;
-    case Command::donate: openDonatePage(target); break;
+    // Each command changes the box or the file only after everything it needs is had, so that
+    // running out of memory on the way leaves both as they were.
+    try {
+        switch (command) {
+        case Command::none: break;
+        case Command::read: readHostsFile(target); break;
+        case Command::save: saveHostsFile(target); break;
+        case Command::backup: backupHostsFile(target); break;
+        case Command::initialize: initializeHostsText(target); break;
+        case Command::clear: clearHostsText(target); break;
+        case Command::add: addEntry(target); break;
+        case Command::getHost: openHostPage(target); break;
+        case Command::donate: openDonatePage(target); break;
+        }
+    } catch (const std::bad_alloc&) {
+        showOutOfMemory(target.owner);
     }
 }
 

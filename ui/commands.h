@@ -3,10 +3,12 @@
 // setBoxText, loadBoxText and appendBoxText.
 #pragma once
 
+#include "hosts/file_fingerprint.h"
 #include "text_box.h"
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,16 +16,26 @@ namespace kelvane {
 
 enum class Command { none, read, save, backup, initialize, clear, add, getHost, donate };
 
-// What the commands work on: the window that owns their message boxes, the three boxes, and
-// what the window does between the slices of a long load into the large box.
+// What the commands remember from one click to the next: what this window last knew the hosts
+// file to hold, from its last Read or Save. Nothing before the first: a Save then asks nothing.
+struct CommandState {
+    std::optional<FileFingerprint> hostsFile;
+};
+
+// What the commands work on: the window that owns their message boxes, the three boxes, the
+// window's command state, and what the window does between the slices of a long load into the
+// large box.
 struct CommandTarget {
     HWND owner;
     TextBox& hostBox;
     TextBox& addressBox;
     TextBox& nameBox;
+    CommandState& state;
     BetweenSlices betweenSlices;
 };
 
+// A command that runs out of memory stops with a message of its own; the box and the hosts
+// file are left as they were, and the program goes on.
 void runCommand(Command command, const CommandTarget& target);
 
 void readHostsFile(const CommandTarget& target);

@@ -305,7 +305,7 @@ void MainWindow::moveFocus(int step) {
 
 CommandTarget MainWindow::commandTarget() {
     return CommandTarget{window_, *boxes_[kHostBoxRow], *boxes_[kAddressBoxRow],
-                         *boxes_[kNameBoxRow],
+                         *boxes_[kNameBoxRow], commandState_,
                          [this](bool repaint) { return handleMessagesBetweenSlices(repaint); }};
 }
 

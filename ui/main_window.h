@@ -76,6 +76,7 @@ private:
     bool commandRunning_ = false;  // a command runs: no click starts another
     bool loading_ = false;  // the window handles its messages between slices of a long load
     HWND rememberedFocus_ = nullptr;
+    CommandState commandState_;
     std::array<HWND, kControlCount> controls_{};
     std::array<std::unique_ptr<TextBox>, kControlCount> boxes_;
     UniqueIcon bigIcon_;

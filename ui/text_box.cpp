@@ -248,28 +248,30 @@ MaybeText TextBox::text() const {
     return bytes;
 }
 
-void TextBox::setText(TextPiece text) {
-    replaceWhole(decodeBoxText(beforeZero(text)));
+bool TextBox::setText(TextPiece text) {
+    return replaceWhole(decodeBoxText(beforeZero(text)));
 }
 
 BoxLoad TextBox::loadText(TextPiece text, const BetweenSlices& betweenSlices,
                           const SlicePacing& pacing) {
-    const std::wstring wide = decodeBoxText(beforeZero(text));
+    // Running out of memory for the text leaves the box as it was: nothing is touched before.
+    std::wstring wide = decodeBoxText(beforeZero(text));
     // EM_REPLACESEL keeps to the typing limit, which WM_SETTEXT passes over.
     const auto limit = static_cast<ULONG_PTR>(SendMessageW(control_, EM_GETLIMITTEXT, 0, 0));
+    BoxLoad result = BoxLoad::refused;
     if (!betweenSlices || !description_.multiLine || wide.size() <= pacing.wholeUpTo ||
         wide.size() > limit) {
-        return replaceWhole(wide) ? BoxLoad::whole : BoxLoad::refused;
+        if (replaceWhole(wide)) return BoxLoad::whole;
+    } else if (emptyWithRoomFor(wide.size())) {
+        result = fillInSlices(wide, betweenSlices, pacing);
     }
-    const BoxLoad result = emptyWithRoomFor(wide.size())
-                               ? fillInSlices(wide, betweenSlices, pacing)
-                               : BoxLoad::refused;
+    // No part of a text may stay in the box as if it were all of it.
     if (result == BoxLoad::refused) replaceWhole(std::wstring());
     if (result == BoxLoad::whole) showFromStart();
     return result;
 }
 
-BoxLoad TextBox::fillInSlices(const std::wstring& text, const BetweenSlices& betweenSlices,
+BoxLoad TextBox::fillInSlices(std::wstring& text, const BetweenSlices& betweenSlices,
                               const SlicePacing& pacing) {
     SliceSizer sizer(pacing);
     // Drawn only when the window may paint (setDrawn).
@@ -280,7 +282,13 @@ BoxLoad TextBox::fillInSlices(const std::wstring& text, const BetweenSlices& bet
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = sliceEnd(text, at, sizer.nextLength());
         const double start = millisecondsNow();
-        if (!appendInPlace(text.substr(at, end - at), at)) {
+        // The slice's end is the end of a string for a moment: a copy of the slice could find
+        // no memory with part of the text in the box.
+        const wchar_t following = text[end];
+        text[end] = L'\0';
+        const bool taken = appendInPlace(text.c_str() + at, end - at, at);
+        text[end] = following;
+        if (!taken) {
             if (shown) setDrawn(true);
             return BoxLoad::refused;
         }
@@ -308,7 +316,7 @@ BoxLoad TextBox::fillInSlices(const std::wstring& text, const BetweenSlices& bet
     return BoxLoad::whole;
 }
 
-void TextBox::appendText(TextPiece text) {
+bool TextBox::appendText(TextPiece text) {
     const std::string_view bytes = beforeZero(text);
     const std::wstring current = controlText(control_);
     const std::wstring added = decodeBoxText(bytes);
@@ -319,25 +327,22 @@ void TextBox::appendText(TextPiece text) {
     const bool inPlace = description_.multiLine &&
                          (bytes.empty() || bytes.front() == '\r' || bytes.front() == '\n') &&
                          current.size() + added.size() <= limit && survivesEncoding(current);
-    if (!inPlace) {
-        setText(joinTexts({encodeBoxText(current), bytes}));
-        return;
-    }
-    appendInPlace(added, current.size());
+    if (!inPlace) return setText(joinTexts({encodeBoxText(current), bytes}));
+    const bool taken = appendInPlace(added.c_str(), added.size(), current.size());
     showFromStart();
+    return taken;
 }
 
+// The control's length tells whether it took the text: Wine's control answers WM_SETTEXT with
+// TRUE even when it found no memory for it.
 bool TextBox::replaceWhole(const std::wstring& text) {
     SetWindowTextW(control_, text.c_str());
-    // The control answers EN_ERRSPACE, and keeps less or nothing, when it finds no memory.
-    const bool whole = static_cast<std::size_t>(GetWindowTextLengthW(control_)) == text.size();
-    if (!whole) SetWindowTextW(control_, L"");
     showFromStart();
-    return whole;
+    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == text.size();
 }
 
-bool TextBox::appendInPlace(const std::wstring& text, std::size_t at) {
-    if (text.empty()) return true;
+bool TextBox::appendInPlace(const wchar_t* text, std::size_t length, std::size_t at) {
+    if (length == 0) return true;
     // Moving the caret scrolls the view to it: after a slice of a load it is already there.
     DWORD start = 0;
     DWORD end = 0;
@@ -345,9 +350,9 @@ bool TextBox::appendInPlace(const std::wstring& text, std::size_t at) {
     if (start != at || end != at) {
         SendMessageW(control_, EM_SETSEL, static_cast<WPARAM>(at), static_cast<LPARAM>(at));
     }
-    SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
     // Without memory for it the control leaves its text as it was.
-    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == at + text.size();
+    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == at + length;
 }
 
 bool TextBox::emptyWithRoomFor(std::size_t length) {

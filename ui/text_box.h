@@ -107,8 +107,9 @@ public:
 
     // Replaces the whole text, up to its first zero byte; absent empties the box. The box then
     // shows its first line, with the caret before the first character, nothing selected,
-    // nothing to undo and the text not marked as modified.
-    void setText(TextPiece text);
+    // nothing to undo and the text not marked as modified. false when the control found no
+    // memory for the text (it tells its parent EN_ERRSPACE): it does not hold the text then.
+    bool setText(TextPiece text);
 
     // Leaves the box as setText does, and says whether it could. A long text goes into the
     // control in slices, each taking about pacing.sliceMs of the control's work and cut at a
@@ -121,8 +122,8 @@ public:
     // Leaves the box exactly as setText(its text followed by text) would. A text that starts a
     // new line (CR or LF first) goes in at the end of the control's text in place, which on a
     // box of megabytes takes milliseconds where a replacement takes seconds; anything else takes
-    // the whole replacement.
-    void appendText(TextPiece text);
+    // the whole replacement. false as for setText.
+    bool appendText(TextPiece text);
 
     // Whether the box keeps this key for itself instead of the window's key handling.
     bool claimsKey(UINT virtualKey, bool ctrl, bool shift, bool alt) const;
@@ -139,18 +140,17 @@ private:
 
     void applyFontAndHeight(const ControlRect& rect);
     void applyBorder();
-    // One WM_SETTEXT, as setText; false when the control did not take the whole text, which
-    // leaves the box empty.
+    // One WM_SETTEXT, as setText; false when the control did not take the whole text.
     bool replaceWhole(const std::wstring& text);
     // The load's slices into the empty control, with the pauses between them.
-    BoxLoad fillInSlices(const std::wstring& text, const BetweenSlices& betweenSlices,
+    BoxLoad fillInSlices(std::wstring& text, const BetweenSlices& betweenSlices,
                          const SlicePacing& pacing);
     // Empties the control and gives it a buffer with room for text of this length; false when
     // there is no memory for it.
     bool emptyWithRoomFor(std::size_t length);
-    // The control's text followed by text, as EM_REPLACESEL at the end puts it; false when the
-    // control did not take it all.
-    bool appendInPlace(const std::wstring& text, std::size_t at);
+    // The control's text, `at` characters, followed by text (length characters and a zero),
+    // as EM_REPLACESEL at the end puts it; false when the control did not take it all.
+    bool appendInPlace(const wchar_t* text, std::size_t length, std::size_t at);
     void setDrawn(bool drawn);
     void showFirstLine();
     void showFromStart();
@@ -176,11 +176,11 @@ inline HWND boxWindow(const TextBox& box) { return box.window(); }
 inline const BoxNaming& boxNaming(const TextBox& box) { return box.naming(); }
 inline HBRUSH boxColours(const TextBox& box, HDC dc) { return box.colours(dc); }
 inline MaybeText readBoxText(const TextBox& box) { return box.text(); }
-inline void setBoxText(TextBox& box, TextPiece text) { box.setText(text); }
+inline bool setBoxText(TextBox& box, TextPiece text) { return box.setText(text); }
 inline BoxLoad loadBoxText(TextBox& box, TextPiece text, const BetweenSlices& betweenSlices) {
     return box.loadText(text, betweenSlices);
 }
-inline void appendBoxText(TextBox& box, TextPiece text) { box.appendText(text); }
+inline bool appendBoxText(TextBox& box, TextPiece text) { return box.appendText(text); }
 inline bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt) {
     return box.claimsKey(virtualKey, ctrl, shift, alt);
 }

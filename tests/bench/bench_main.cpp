@@ -5,6 +5,8 @@
 //   Read another thread keeps asking each side's window for an answer: the longest wait is how
 //   long the user would find the window not answering. The files are put, in turn, at the real
 //   hosts path of this Wine prefix or Windows system.
+// kelvane_bench --size-limit <kelvane.exe> <hosts-like file>...
+//   Whether a fresh copy of the program can Read and then Save each file (see size_limit.h).
 // kelvane_bench --baseline-memory <file> <result file>
 //   The bare control's memory for a Read of the file, in a fresh process: the first mode starts
 //   this one.
@@ -12,6 +14,7 @@
 #include "bench_table.h"
 #include "edit_control.h"
 #include "process_memory.h"
+#include "size_limit.h"
 #include "timed_program.h"
 #include "ui/box_text_codec.h"
 
@@ -408,6 +411,9 @@ int wmain(int argc, wchar_t** argv) {
     using namespace kelvane::bench;
     if (argc == 4 && std::wcscmp(argv[1], L"--baseline-memory") == 0) {
         return runBaselineMemory(argv[2], argv[3]);
+    }
+    if (argc > 3 && std::wcscmp(argv[1], L"--size-limit") == 0) {
+        return runSizeLimit(argv[2], std::vector<std::wstring>(argv + 3, argv + argc));
     }
     int first = 1;
     int last = argc;

@@ -77,9 +77,20 @@ inline constexpr wchar_t kZeroByteWarning[] =
 // The cause Read names for a hosts file that another program holds beyond the waits.
 inline constexpr wchar_t kHeldFileCause[] =
     L"Host 文件正被另一个程序占用（可能是杀毒软件、防火墙或备份工具），等待片刻后仍无法读取。";
+// The cause Read names for a hosts file beyond the size the program can read and save, or one
+// that the memory left cannot hold.
+inline constexpr wchar_t kTooLargeCause[] = L"Host 文件太大，Kelvane 无法把它完整读入内存。";
 // Read's warning for a hosts file that is there but cannot be read whole: the cause, that the
 // box is not the file, and the system's error code when there is one (not 0).
 std::wstring readWarning(std::wstring_view cause, std::uint32_t systemCode);
+// Asked before Save writes over a hosts file that another program changed since this window
+// last read or saved it: Yes and No, No the default, the warning icon.
+inline constexpr wchar_t kChangedElsewhereQuestion[] =
+    L"Host 文件在上次读取或保存之后已被另一个程序修改。此时保存，会用编辑框中的内容替换整个 Host "
+    L"文件，另一个程序所做的修改将会丢失。\n\n仍要保存吗？";
+// A command that ran out of memory and stopped; the program goes on.
+inline constexpr wchar_t kOutOfMemoryMessage[] =
+    L"内存不足，无法完成这一操作。编辑框和 Host 文件都没有改变。";
 // The program's own report when memory runs out, before it ends.
 inline constexpr wchar_t kOutOfMemoryReport[] =
     L"内存不足，Kelvane 无法继续运行，必须退出。编辑框中未保存的修改已丢失。";
@@ -90,6 +101,8 @@ inline constexpr wchar_t kOutOfMemoryReport[] =
 inline constexpr wchar_t kHostsFileInSystemFolder[] = L"drivers\\etc\\hosts";
 // How the names of Save's temporary files begin, beside the file it replaces.
 inline constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
+// The journal of a Save in place, beside the file it writes over; left only by a Save cut short.
+inline constexpr wchar_t kSaveJournalName[] = L"kelvane-save.journal";
 // Backup's copy of the hosts file, in the program's own folder.
 inline constexpr wchar_t kBackupName[] = L"Host_Bak";
 // Read and Save wait out another program's hold on the file for about a second, and answer

@@ -185,6 +185,27 @@ TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
     EXPECT_EQ(printable(file), printable(readFile(hostsPath_)));
 }
 
+// A hosts file of 400 MB, as a broken updater might leave: beyond what the 32-bit program can
+// hold, it is refused before it is read, and the program goes on.
+TEST_F(CommandTest, ReadOfAFileTooLargeToHoldWarnsAndTheProgramGoesOn) {
+    {
+        OwnedFile file(CreateFileW(hostsPath_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER size;
+        size.QuadPart = 400ll << 20;
+        ASSERT_TRUE(SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
+    }
+    ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
+    HWND box = clickForMessage(c_.read);
+    ASSERT_NE(nullptr, box) << "no warning for a file of 400 MB";
+    EXPECT_EQ(narrow(readWarning(kTooLargeCause, 0)), narrow(readMessageBox(box).text));
+    ASSERT_TRUE(answerDialog(box, IDOK));
+    EXPECT_TRUE(program_.running());
+    ASSERT_TRUE(clickAndFinish(c_.initialize));
+    EXPECT_NE(L"", boxText(c_.hostBox)) << "the program no longer works";
+}
+
 // ---- Save
 
 TEST_F(CommandTest, SaveWritesExactlyTheBoxBytesAndReportsSuccess) {
@@ -250,12 +271,20 @@ struct RoundTrip {
 
 class RoundTripTest : public CommandTest, public ::testing::WithParamInterface<RoundTrip> {};
 
+// The file is written over meanwhile; the user, asked, saves all the same.
 TEST_P(RoundTripTest, ReadThenSaveGivesBackTheSameBytes) {
     const RoundTrip& rt = GetParam();
     putHostsFile(rt.file);
     ASSERT_TRUE(clickAndFinish(c_.read));
     putHostsFile("overwritten meanwhile");
-    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer()) << rt.what;
+    HWND question = clickForMessage(c_.save);
+    ASSERT_NE(nullptr, question) << rt.what;
+    ASSERT_EQ(narrow(kChangedElsewhereQuestion), narrow(readMessageBox(question).text)) << rt.what;
+    ASSERT_TRUE(answerDialog(question, IDYES));
+    HWND saved = waitForDialog(window_, kSmallCommandMs);
+    ASSERT_NE(nullptr, saved) << rt.what;
+    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(saved).text) << rt.what;
+    ASSERT_TRUE(answerDialog(saved, IDOK));
     EXPECT_EQ(printable(rt.file), printable(readFile(hostsPath_))) << rt.what;
 }
 
@@ -269,6 +298,150 @@ INSTANTIATE_TEST_SUITE_P(
                   "# \xB1\xBE\xBB\xFA\r\n127.0.0.1 localhost # \xD6\xD0\xCE\xC4\r\n"},
         RoundTrip{"bytes invalid in the code page",
                   "a\x80\x81\x8D\x8F\x90\x9D\xA0\xFE\xFF x\r\n\x81\r\n\xFF\x30 \x81"}));
+
+// ---- Another program's change
+
+// Another program (this test) changes the hosts file while the program is open. Save asks
+// before it writes over the change, and only once it holds the file no longer.
+class ChangedElsewhereTest : public CommandTest {
+protected:
+    const std::string kRead = "127.0.0.1\tlocalhost\r\n";
+    const std::string kChanged = kRead + "0.0.0.0 added.by.another.example\r\n";
+    const std::wstring kMine = L"# mine\r\n0.0.0.0 mine.example";
+
+    void readThenChange() {
+        putHostsFile(kRead);
+        ASSERT_TRUE(clickAndFinish(c_.read));
+        putHostsFile(kChanged);
+        ASSERT_TRUE(setEditText(c_.hostBox, kMine));
+    }
+
+    // The question as the user meets it, while the file stays as the other program left it
+    // and free for it to open.
+    void expectQuestion(HWND box, const std::optional<std::string>& file) {
+        ASSERT_NE(nullptr, box) << "no question, no message";
+        const MessageBoxContent content = readMessageBox(box);
+        EXPECT_EQ(std::wstring(kMessageCaption), content.caption);
+        EXPECT_EQ(narrow(kChangedElsewhereQuestion), narrow(content.text));
+        EXPECT_EQ(IDI_WARNING, messageBoxIcon(box));
+        EXPECT_NE(nullptr, GetDlgItem(box, IDYES));
+        EXPECT_NE(nullptr, GetDlgItem(box, IDNO));
+        EXPECT_EQ(nullptr, GetDlgItem(box, IDOK));
+        EXPECT_EQ(BS_DEFPUSHBUTTON, style(GetDlgItem(box, IDNO)) & 0x0F) << "No must be the default";
+        EXPECT_EQ(GetDlgItem(box, IDNO), focusOf(box)) << "No must have the focus";
+        EXPECT_FALSE(IsWindowEnabled(window_)) << "the question must be modal";
+        EXPECT_EQ(printable(file), printable(readFile(hostsPath_)));
+        if (file) {
+            FileHold other(hostsPath_, GENERIC_READ | GENERIC_WRITE, 0);
+            EXPECT_TRUE(other.began()) << "the program holds the file while it asks";
+        }
+    }
+
+    // Answers No: nothing more is shown, and the file is as it was.
+    void answerNo(HWND box, const std::string& file) {
+        ASSERT_TRUE(answerDialog(box, IDNO));
+        ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
+        ASSERT_TRUE(waitUntilDrawn(window_));
+        EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << "No reported something";
+        EXPECT_EQ(printable(file), printable(readFile(hostsPath_)));
+    }
+
+    // Answers Yes and gives the text of the message that follows.
+    std::wstring answerYes(HWND box) {
+        if (!answerDialog(box, IDYES)) return L"<not answered>";
+        HWND next = waitForDialog(window_, kSmallCommandMs);
+        return next ? readMessageBox(next).text : L"<no message>";
+    }
+};
+
+TEST_F(ChangedElsewhereTest, SaveAsksAndNoKeepsTheOtherProgramsChange) {
+    readThenChange();
+    HWND question = clickForMessage(c_.save);
+    expectQuestion(question, kChanged);
+    answerNo(question, kChanged);
+    // Asked again at the next Save: the file still differs from what was read.
+    question = clickForMessage(c_.save);
+    expectQuestion(question, kChanged);
+    answerNo(question, kChanged);
+}
+
+TEST_F(ChangedElsewhereTest, YesWritesTheBoxAndTheWindowsOwnSaveIsNotAskedAbout) {
+    readThenChange();
+    HWND question = clickForMessage(c_.save);
+    expectQuestion(question, kChanged);
+    HWND saved = nullptr;
+    ASSERT_TRUE(answerDialog(question, IDYES));
+    saved = waitForDialog(window_, kSmallCommandMs);
+    ASSERT_NE(nullptr, saved);
+    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(saved).text);
+    ASSERT_TRUE(answerDialog(saved, IDOK));
+    EXPECT_EQ(printable(ansiBytes(kMine)), printable(readFile(hostsPath_)));
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer()) << "asked after its own Save";
+}
+
+// A second change while the question is up is a change the user was not asked about.
+TEST_F(ChangedElsewhereTest, AChangeWhileAskedIsAskedAboutAgain) {
+    readThenChange();
+    HWND question = clickForMessage(c_.save);
+    expectQuestion(question, kChanged);
+    const std::string again = kChanged + "0.0.0.0 again.example\r\n";
+    putHostsFile(again);
+    ASSERT_TRUE(answerDialog(question, IDYES));
+    question = waitForDialog(window_, kSmallCommandMs);
+    expectQuestion(question, again);
+    EXPECT_EQ(std::wstring(kSavedMessage), answerYes(question));
+    EXPECT_EQ(printable(ansiBytes(kMine)), printable(readFile(hostsPath_)));
+}
+
+TEST_F(ChangedElsewhereTest, NoQuestionWhenTheFileIsAsReadOrNothingWasReadOrReadAgain) {
+    // Nothing read since the start.
+    putHostsFile(kChanged);
+    ASSERT_TRUE(setEditText(c_.hostBox, kMine));
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer()) << "nothing was read";
+    // Read, nothing changed.
+    putHostsFile(kRead);
+    ASSERT_TRUE(clickAndFinish(c_.read));
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer()) << "the file as read";
+    // A change, then a Read that saw it.
+    putHostsFile(kChanged);
+    ASSERT_TRUE(clickAndFinish(c_.read));
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer()) << "read again";
+    EXPECT_EQ(printable(kChanged), printable(readFile(hostsPath_)));
+}
+
+TEST_F(ChangedElsewhereTest, RemovedOrCreatedSinceReadIsAChange) {
+    putHostsFile(kRead);
+    ASSERT_TRUE(clickAndFinish(c_.read));
+    ASSERT_TRUE(DeleteFileW(hostsPath_.c_str()));
+    HWND question = clickForMessage(c_.save);
+    expectQuestion(question, std::nullopt);
+    ASSERT_TRUE(answerDialog(question, IDNO));
+    ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
+    EXPECT_FALSE(fileExists(hostsPath_)) << "No made a file";
+
+    // Read of no file, then another program makes one.
+    ASSERT_TRUE(clickAndFinish(c_.read));
+    putHostsFile(kChanged);
+    question = clickForMessage(c_.save);
+    expectQuestion(question, kChanged);
+    answerNo(question, kChanged);
+}
+
+// A Read that could not read the file showed nothing of it: whatever the file holds, Save asks.
+TEST_F(ChangedElsewhereTest, AfterAReadThatCouldNotReadTheFileSaveAsks) {
+    putHostsFile(kRead);
+    {
+        FileHold hold(hostsPath_, GENERIC_READ | GENERIC_WRITE, 0);
+        ASSERT_TRUE(hold.began());
+        HWND warning = clickForMessage(c_.read);
+        ASSERT_NE(nullptr, warning);
+        ASSERT_TRUE(answerDialog(warning, IDOK));
+        ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
+    }
+    HWND question = clickForMessage(c_.save);
+    expectQuestion(question, kRead);
+    answerNo(question, kRead);
+}
 
 // ---- A hosts file that is a link
 

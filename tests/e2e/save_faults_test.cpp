@@ -1,7 +1,9 @@
 // Save cut short: the real kelvane.exe is ended by TerminateProcess (what End Task, a crash or
 // a power cut do to it) at random moments over the whole length of a Save, again and again.
 // Whenever it ends, the hosts file must be the whole old file or the whole new one; when the
-// hosts path is a link, the link must still lead to the file it named.
+// hosts path is a link, the link must still lead to the file it named. A hosts file with a
+// second name is written over in place: there the next Read, by a new copy of the program,
+// must find both names holding the old or the new file whole.
 #include "program_test.h"
 
 #include "tests/support/hosts_lines.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@ namespace {
 
 constexpr int kKills = 50;
 constexpr int kLinkedKills = 25;
+constexpr int kInPlaceKills = 25;
 
 // The names of Save's temporary files in the folder.
 std::vector<std::wstring> saveTemps(const std::wstring& folder) {
@@ -58,6 +62,52 @@ protected:
         }
     }
 
+    const std::string oldBytes_ = hostsLines(1 << 20, "0.0.0.0 old-%07d.example.com\r\n");
+    const std::string newBytes_ = hostsLines(512 << 10, "127.0.0.1\tnew-%07d.example.net\r\n");
+    const std::wstring newText_ = fromAnsi(newBytes_);
+
+    // A Save that is not cut short, over the old bytes: how long one takes here, in ms; -1
+    // with a fatal failure when it does not save.
+    double timeAnUncutSave() {
+        startWithText(newText_, oldBytes_);
+        if (HasFatalFailure()) return -1;
+        const double clicked = nowMs();
+        EXPECT_TRUE(click(controls_.save));
+        HWND box = waitForDialog(window_, kLargeSaveMs);
+        const double saveMs = nowMs() - clicked;
+        [&] {
+            ASSERT_NE(nullptr, box) << "no message after Save";
+            ASSERT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
+            ASSERT_EQ(newBytes_, readFile(hostsPath_)) << "an uncut Save did not write the box";
+        }();
+        program_.end();
+        return saveMs;
+    }
+
+    // The moments of the kills, from 0 to a little beyond a whole Save, from a seed it prints.
+    std::function<double()> killMoments(double saveMs, std::mt19937::result_type& seed) {
+        seed = killSeed();
+        std::printf("kill moments: seed %lu (KELVANE_KILL_SEED=%lu replays them)\n",
+                    static_cast<unsigned long>(seed), static_cast<unsigned long>(seed));
+        std::fflush(stdout);
+        auto random = std::make_shared<std::mt19937>(seed);
+        std::uniform_real_distribution<double> moment(0.0, saveMs * 1.2);
+        return [random, moment]() mutable { return moment(*random); };
+    }
+
+    // A Save by a fresh copy, killed at the next of the moments; the moment, in ms after the
+    // click, or -1 with a fatal failure.
+    double killASave(const std::function<double()>& moment) {
+        startWithText(newText_, oldBytes_);
+        if (HasFatalFailure()) return -1;
+        const double delayMs = moment();
+        const double start = nowMs();
+        EXPECT_TRUE(click(controls_.save));
+        spinUntil(start, delayMs);
+        program_.end();
+        return delayMs;
+    }
+
     // A fresh copy of the program with `text` in its large box, the old bytes in the hosts
     // file, and the Save button at hand.
     void startWithText(const std::wstring& text, const std::string& old) {
@@ -73,42 +123,23 @@ protected:
     // comes first, to learn how long one takes here, and last, to clear up what the kills left.
     void killSaves(int kills, const std::wstring& tempFolder,
                    const std::function<bool()>& linkHolds = nullptr) {
-        const std::string oldBytes = hostsLines(1 << 20, "0.0.0.0 old-%07d.example.com\r\n");
-        const std::string newBytes = hostsLines(512 << 10, "127.0.0.1\tnew-%07d.example.net\r\n");
-        const std::wstring newText = fromAnsi(newBytes);
-
-        startWithText(newText, oldBytes);
+        const std::string& oldBytes = oldBytes_;
+        const std::string& newBytes = newBytes_;
+        const std::wstring& newText = newText_;
+        const double saveMs = timeAnUncutSave();
         if (HasFatalFailure()) return;
-        const double clicked = nowMs();
-        ASSERT_TRUE(click(controls_.save));
-        HWND box = waitForDialog(window_, kLargeSaveMs);
-        const double saveMs = nowMs() - clicked;
-        ASSERT_NE(nullptr, box) << "no message after Save";
-        ASSERT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
-        ASSERT_EQ(newBytes, readFile(hostsPath_)) << "an uncut Save did not write the box";
         if (linkHolds) {
             ASSERT_TRUE(linkHolds()) << "an uncut Save broke the link";
         }
-        program_.end();
-
-        const std::mt19937::result_type seed = killSeed();
-        std::printf("kill moments: seed %lu (KELVANE_KILL_SEED=%lu replays them)\n",
-                    static_cast<unsigned long>(seed), static_cast<unsigned long>(seed));
-        std::fflush(stdout);
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<double> moment(0.0, saveMs * 1.2);
+        std::mt19937::result_type seed = 0;
+        std::function<double()> moment = killMoments(saveMs, seed);
         int keptOld = 0;
         int tookNew = 0;
         int lost = 0;
         int leftTemps = 0;
         for (int kill = 0; kill < kills; ++kill) {
-            startWithText(newText, oldBytes);
+            const double delayMs = killASave(moment);
             if (HasFatalFailure()) return;
-            const double delayMs = moment(random);
-            const double start = nowMs();
-            ASSERT_TRUE(click(controls_.save));
-            spinUntil(start, delayMs);
-            program_.end();
 
             if (linkHolds) {
                 ASSERT_TRUE(linkHolds()) << "kill " << kill << " of seed " << seed << " after "
@@ -142,7 +173,7 @@ protected:
         startWithText(newText, oldBytes);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(click(controls_.save));
-        box = waitForDialog(window_, kLargeSaveMs);
+        HWND box = waitForDialog(window_, kLargeSaveMs);
         ASSERT_NE(nullptr, box) << "no message after Save";
         EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
         EXPECT_EQ(newBytes, readFile(hostsPath_));
@@ -153,8 +184,71 @@ protected:
         EXPECT_TRUE(temps.empty()) << "expected no temporary file after a Save, got " << temps.size();
     }
 
+    // Clicks Read and waits until the command has returned.
+    bool readAndFinish() {
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(controls_.read, BM_CLICK, 0, 0, SMTO_NORMAL, kLargeTextHandedMs,
+                                   &ignored) != 0;
+    }
+
     bool linked_ = false;  // the hosts path is a link this test made
 };
+
+// The hosts file with a second name, as most files under System32 have one in the component
+// store: Save writes it over in place under its journal. Right after a kill both names are
+// the old file, the new one, or something else beside a journal; the next Read settles it.
+TEST_F(SaveFaults, AKillDuringASaveInPlaceIsSettledByTheNextRead) {
+    const std::wstring secondName = folder_.file(L"hosts-second-name");
+    const std::wstring journal = folderOf(hostsPath_) + L"\\" + kSaveJournalName;
+    const std::string& oldBytes = oldBytes_;
+    const std::string& newBytes = newBytes_;
+    putHostsFile(oldBytes);
+    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), hostsPath_.c_str(), nullptr)) << GetLastError();
+    const double saveMs = timeAnUncutSave();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(readFile(secondName) == newBytes) << "an uncut Save did not write both names";
+    std::mt19937::result_type seed = 0;
+    std::function<double()> moment = killMoments(saveMs, seed);
+    int keptOld = 0, tookNew = 0, halfWithJournal = 0, lost = 0;
+    for (int kill = 0; kill < kInPlaceKills; ++kill) {
+        const double delayMs = killASave(moment);
+        if (HasFatalFailure()) return;
+        const std::string what = "kill " + std::to_string(kill) + " of seed " + std::to_string(seed) +
+                                 " after " + std::to_string(delayMs) + " ms";
+
+        const std::optional<std::string> cut = readFile(hostsPath_);
+        ASSERT_TRUE(cut == readFile(secondName)) << what << ": the two names are two files";
+        if (cut != oldBytes && cut != newBytes) {
+            ++halfWithJournal;
+            EXPECT_TRUE(fileExists(journal)) << what << ": " << (cut ? cut->size() : 0)
+                                             << " bytes of neither file, and no journal";
+        }
+
+        startProgram();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(readAndFinish()) << what << ": Read did not return";
+        const std::optional<std::string> settled = readFile(hostsPath_);
+        EXPECT_TRUE(settled == readFile(secondName)) << what << ": the two names are two files";
+        EXPECT_FALSE(fileExists(journal)) << what << ": the journal stayed after Read";
+        if (settled == oldBytes) {
+            ++keptOld;
+        } else if (settled == newBytes) {
+            ++tookNew;
+        } else {
+            ++lost;
+            ADD_FAILURE() << what << ": after Read, " << (settled ? settled->size() : 0)
+                          << " bytes of neither file";
+        }
+        EXPECT_TRUE(settled && ansiBytes(boxText(controls_.hostBox)) == *settled)
+            << what << ": the box does not show the file as it stands after Read";
+        program_.end();
+    }
+    std::printf("kills in place: %d over %.1f ms saves; right after, a journal beside a half-written "
+                "file %d times; after the next Read: old file %d, new file %d, lost %d\n",
+                kInPlaceKills, saveMs, halfWithJournal, keptOld, tookNew, lost);
+    EXPECT_EQ(0, lost);
+    EXPECT_EQ(2u, namesOf(hostsPath_)) << "the hosts file lost its second name";
+}
 
 TEST_F(SaveFaults, AKillAtAnyMomentOfASaveLeavesTheWholeOldOrTheWholeNewFile) {
     killSaves(kKills, folderOf(hostsPath_));

@@ -16,7 +16,7 @@ namespace {
 
 // Wine's own conversions between its Windows paths and the Unix paths behind them; both
 // answers are the process heap's.
-std::optional<std::string> unixPathOf(const std::wstring& path) {
+std::optional<std::string> unixPath(const std::wstring& path) {
     using ToUnix = char*(CDECL*)(LPCWSTR);
     const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
@@ -58,19 +58,29 @@ std::wstring buildPathOnWindows(std::string_view buildPath) {
     return path;
 }
 
-bool makeUnixSymlink(const std::wstring& link, const std::wstring& target) {
+std::string unixPathOf(const std::wstring& path) {
+    if (!underWine()) return std::string();
+    return unixPath(path).value_or(std::string());
+}
+
+bool startUnixProgram(const char* program, const std::wstring& arguments) {
     if (!underWine()) return false;
-    const std::optional<std::string> linkUnix = unixPathOf(link);
-    const std::optional<std::string> targetUnix = unixPathOf(target);
-    const std::optional<std::wstring> ln = windowsPathOf("/bin/ln");
-    if (!linkUnix || !targetUnix || !ln) return false;
-    // Wine starts a Unix program like any other, but gives no handle to wait on: the link
-    // itself is what to wait for.
+    const std::optional<std::wstring> windowsPath = windowsPathOf(program);
+    if (!windowsPath) return false;
     Process process;
-    if (!process.start(*ln, L"-sfn \"" + widen(*targetUnix) + L"\" \"" + widen(*linkUnix) + L"\"")) {
+    if (!process.start(*windowsPath, arguments)) return false;
+    process.detach();
+    return true;
+}
+
+bool makeUnixSymlink(const std::wstring& link, const std::wstring& target) {
+    const std::string linkUnix = unixPathOf(link);
+    const std::string targetUnix = unixPathOf(target);
+    if (linkUnix.empty() || targetUnix.empty()) return false;
+    // The link itself is what to wait for.
+    if (!startUnixProgram("/bin/ln", L"-sfn \"" + widen(targetUnix) + L"\" \"" + widen(linkUnix) + L"\"")) {
         return false;
     }
-    process.detach();
     return waitUntil([&] { return sameFile(link, target); }, kRunToEndMs);
 }
 

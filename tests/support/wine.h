@@ -23,4 +23,11 @@ std::wstring buildPathOnWindows(std::string_view buildPath);
 // makes nothing: false there, and when the link did not come.
 bool makeUnixSymlink(const std::wstring& link, const std::wstring& target);
 
+// Under Wine only: the Unix path behind a Windows path; empty elsewhere or when there is none.
+std::string unixPathOf(const std::wstring& path);
+
+// Under Wine only: starts the Unix program (an absolute path) with these arguments, without
+// waiting for it: Wine gives no handle to wait on, so the caller waits for what it does.
+bool startUnixProgram(const char* program, const std::wstring& arguments);
+
 }  // namespace kelvane::test

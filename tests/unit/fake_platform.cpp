@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace kelvane::fake {
 
@@ -64,8 +65,9 @@ void detachEntry(const Path& entry) {
 }
 
 bool isOpen(const Path& entry) {
-    return std::any_of(fake->handles.begin(), fake->handles.end(),
-                       [&](const auto& handle) { return handle.second.path == entry; });
+    return std::any_of(fake->handles.begin(), fake->handles.end(), [&](const auto& handle) {
+        return handle.second.path == entry && handle.second.data;
+    });
 }
 
 bool openForWriting(const Path& entry) {
@@ -74,9 +76,9 @@ bool openForWriting(const Path& entry) {
     });
 }
 
-FileHandle newHandle(const Path& entry, const Path& opened, bool writing) {
+FileHandle newHandle(const Path& entry, const Path& opened, bool reading, bool writing, bool data) {
     const std::size_t id = fake->nextHandle++;
-    fake->handles[id] = Handle{entry, opened, writing, 0};
+    fake->handles[id] = Handle{entry, opened, reading, writing, data, 0};
     return toFileHandle(id);
 }
 
@@ -103,6 +105,18 @@ FileStatus failWith(FileError error) {
     return {error, systemCodeOf(error)};
 }
 
+// Counts a file call and answers for it when it may not act: the program has ended, or this
+// is the call made to fail, or to throw as an allocation in it would (where the platform's
+// call hands back something it allocated).
+std::optional<FileStatus> refused(bool allocates = false) {
+    ++fake->calls;
+    if (fake->endingCall != 0 && fake->calls >= fake->endingCall) fake->ended = true;
+    if (fake->ended) return failWith(FileError::other);
+    if (allocates && fake->calls == fake->throwingCall) throw std::bad_alloc();
+    if (fake->calls == fake->failingCall) return failWith(FileError::other);
+    return std::nullopt;
+}
+
 // The hold of another process stops a call; counts it and lets go when its time has come.
 bool blockedByHold(File& file, bool onlyExclusive) {
     if (file.heldElsewhere == Hold::none) return false;
@@ -121,10 +135,18 @@ PlatformCalls makeFakeCalls() {
     };
     calls.processId = []() -> std::uint32_t { return 4242; };
     calls.fileAttributes = [](const Path& path, FileAttributes& attributes) {
+        if (const auto no = refused()) return *no;
         if (fake->fails(Step::attributes)) return failWith(FileError::other);
         if (fake->folders.count(path)) {
             attributes = FileAttributes();
             attributes.directory = true;
+            return FileStatus{};
+        }
+        // As Windows answers: the link's own attributes, not its file's.
+        if (fake->symlinks.count(path)) {
+            attributes = FileAttributes();
+            attributes.archive = true;
+            attributes.reparsePoint = true;
             return FileStatus{};
         }
         const auto found = fake->files.find(entryOf(path));
@@ -133,6 +155,7 @@ PlatformCalls makeFakeCalls() {
         return FileStatus{};
     };
     calls.setFileAttributes = [](const Path& path, const FileAttributes& attributes) {
+        if (const auto no = refused()) return *no;
         const auto found = fake->files.find(entryOf(path));
         if (fake->fails(Step::setAttributes) || found == fake->files.end()) {
             return failWith(FileError::other);
@@ -141,6 +164,7 @@ PlatformCalls makeFakeCalls() {
         return FileStatus{};
     };
     calls.fileSecurity = [](const Path& path, ByteString& descriptor) {
+        if (const auto no = refused(true)) return *no;
         if (fake->securityUnsupported) return failWith(FileError::notSupported);
         const auto found = fake->files.find(entryOf(path));
         if (fake->fails(Step::security) || found == fake->files.end()) {
@@ -150,6 +174,7 @@ PlatformCalls makeFakeCalls() {
         return FileStatus{};
     };
     calls.setFileSecurity = [](const Path& path, const ByteString& descriptor, unsigned parts) {
+        if (const auto no = refused()) return *no;
         const auto found = fake->files.find(entryOf(path));
         if (fake->fails(Step::setSecurity) || found == fake->files.end()) {
             return failWith(FileError::other);
@@ -168,7 +193,7 @@ PlatformCalls makeFakeCalls() {
     };
     calls.listFiles = [](const Path& folder, const Path& prefix) {
         std::vector<Path> names;
-        if (fake->fails(Step::list)) return names;
+        if (refused(true) || fake->fails(Step::list)) return names;
         for (const auto& entry : fake->files) {
             const Path& path = entry.first;
             if (path.compare(0, folder.size(), folder) != 0) continue;
@@ -181,20 +206,28 @@ PlatformCalls makeFakeCalls() {
     };
     // Like Wine run as root, opening for writing ignores the read-only attribute.
     calls.openFile = [](const Path& path, FileOpen mode, FileHandle& file) {
+        if (const auto no = refused()) return *no;
         file = nullptr;
         if (fake->fails(Step::open)) return failWith(FileError::other);
         const Path entry = entryOf(path);
         const auto found = fake->files.find(entry);
         if (found == fake->files.end()) return failWith(FileError::notFound);
+        const Path opened = followSymlinks(*fake, path);
+        // Asking for no access to the bytes meets no denial of it and no sharing rule.
+        if (mode == FileOpen::attributesOnly) {
+            file = newHandle(entry, opened, false, false, false);
+            return FileStatus{};
+        }
         if (found->second.denied) return failWith(FileError::accessDenied);
         const bool reading = mode == FileOpen::readSharingRead;
         if (blockedByHold(found->second, reading) || (reading ? openForWriting(entry) : isOpen(entry))) {
             return failWith(FileError::held);
         }
-        file = newHandle(entry, followSymlinks(*fake, path), !reading);
+        file = newHandle(entry, opened, true, !reading, true);
         return FileStatus{};
     };
     calls.createNewFile = [](const Path& path, FileHandle& file) {
+        if (const auto no = refused()) return *no;
         file = nullptr;
         if (fake->fails(Step::createTemp)) return failWith(FileError::other);
         if (!fake->folders.count(folderOf(path))) return failWith(FileError::notFound);
@@ -203,10 +236,11 @@ PlatformCalls makeFakeCalls() {
         created.attributes.archive = true;
         created.security = "owner:Administrators;dacl:inherited";
         fake->files[path] = created;
-        file = newHandle(path, path, true);
+        file = newHandle(path, path, false, true, true);
         return FileStatus{};
     };
     calls.fileSize = [](FileHandle file, std::int64_t& size) {
+        if (const auto no = refused()) return *no;
         const Handle* handle = handleOf(file);
         if (fake->fails(Step::size) || !handle) return failWith(FileError::other);
         const File& found = fake->files[handle->path];
@@ -214,6 +248,7 @@ PlatformCalls makeFakeCalls() {
         return FileStatus{};
     };
     calls.openFileInfo = [](FileHandle file, OpenFileInfo& info) {
+        if (const auto no = refused()) return *no;
         const Handle* handle = handleOf(file);
         if (fake->fails(Step::info) || !handle) return failWith(FileError::other);
         info.attributes = fake->files[handle->path].attributes;
@@ -221,15 +256,17 @@ PlatformCalls makeFakeCalls() {
         return FileStatus{};
     };
     calls.finalPath = [](FileHandle file, Path& path) {
+        if (const auto no = refused(true)) return *no;
         const Handle* handle = handleOf(file);
         if (fake->fails(Step::finalPath) || !handle) return failWith(FileError::other);
         path = handle->opened;
         return FileStatus{};
     };
     calls.readFile = [](FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
+        if (const auto no = refused()) return *no;
         done = 0;
         Handle* handle = handleOf(file);
-        if (fake->fails(Step::read) || !handle || handle->writing) return failWith(FileError::other);
+        if (fake->fails(Step::read) || !handle || !handle->reading) return failWith(FileError::other);
         File& found = fake->files[handle->path];
         if (found.lockedReads > 0) {
             --found.lockedReads;
@@ -250,6 +287,16 @@ PlatformCalls makeFakeCalls() {
     calls.writeFile = [](FileHandle file, const void* data, std::uint32_t size,
                          std::uint32_t& done) {
         done = 0;
+        const bool tears = fake->ending == End::tornWrite && !fake->ended &&
+                           fake->calls + 1 == fake->endingCall;
+        if (const auto no = refused()) {
+            Handle* handle = handleOf(file);
+            if (tears && handle && handle->writing) {
+                fake->files[handle->path].bytes.replace(handle->position, size / 2,
+                                                        static_cast<const char*>(data), size / 2);
+            }
+            return *no;
+        }
         Handle* handle = handleOf(file);
         if (fake->fails(Step::write) || !handle || !handle->writing) return failWith(FileError::other);
         std::size_t count = size;
@@ -261,18 +308,39 @@ PlatformCalls makeFakeCalls() {
         return FileStatus{};
     };
     calls.truncateFile = [](FileHandle file) {
+        if (const auto no = refused()) return *no;
         const Handle* handle = handleOf(file);
         if (fake->fails(Step::truncate) || !handle || !handle->writing) return failWith(FileError::other);
         fake->files[handle->path].bytes.resize(handle->position);
         return FileStatus{};
     };
     calls.flushFile = [](FileHandle file) {
+        if (const auto no = refused()) return *no;
         const Handle* handle = handleOf(file);
         if (fake->fails(Step::flush) || !handle || !handle->writing) return failWith(FileError::other);
+        File& flushed = fake->files[handle->path];
+        flushed.durable = flushed.bytes;
+        return FileStatus{};
+    };
+    calls.flushFolder = [](const Path& folder) {
+        if (const auto no = refused()) return *no;
+        if (fake->fails(Step::flushFolder) || !fake->folders.count(folder.substr(0, folder.size() - 1))) {
+            return failWith(FileError::other);
+        }
+        return FileStatus{};
+    };
+    calls.setFilePosition = [](FileHandle file, std::int64_t position) {
+        if (const auto no = refused()) return *no;
+        Handle* handle = handleOf(file);
+        if (fake->fails(Step::seek) || !handle || !handle->data || position < 0) {
+            return failWith(FileError::other);
+        }
+        handle->position = static_cast<std::size_t>(position);
         return FileStatus{};
     };
     calls.closeFile = [](FileHandle file) {
         const bool known = fake->handles.erase(reinterpret_cast<std::uintptr_t>(file)) != 0;
+        if (const auto no = refused()) return *no;
         if (!known || fake->fails(Step::close)) return failWith(FileError::other);
         return FileStatus{};
     };
@@ -280,6 +348,7 @@ PlatformCalls makeFakeCalls() {
     // acts on the name: onto a link it replaces the link, onto one name of several it takes
     // that name from the others.
     calls.renameFile = [](const Path& from, const Path& to, bool replace) {
+        if (const auto no = refused()) return *no;
         if (fake->fails(Step::rename)) return failWith(FileError::other);
         const auto source = fake->files.find(from);
         if (source == fake->files.end()) return failWith(FileError::notFound);
@@ -301,7 +370,7 @@ PlatformCalls makeFakeCalls() {
         if (isOpen(from)) return failWith(FileError::held);
         File moved = source->second;
         fake->files.erase(source);
-        if (fake->bytesAfterRename) moved.bytes = *fake->bytesAfterRename;
+        if (fake->bytesAfterRename) moved.bytes = moved.durable = *fake->bytesAfterRename;
         fake->symlinks.erase(to);
         fake->hardLinks.erase(to);
         detachEntry(to);
@@ -309,6 +378,7 @@ PlatformCalls makeFakeCalls() {
         return FileStatus{};
     };
     calls.deleteFile = [](const Path& path) {
+        if (const auto no = refused()) return *no;
         if (fake->fails(Step::remove)) return failWith(FileError::other);
         if (fake->symlinks.erase(path) || fake->hardLinks.erase(path)) return FileStatus{};
         const auto found = fake->files.find(path);
@@ -372,10 +442,23 @@ FakePlatform::~FakePlatform() {
     fake = outer_;
 }
 
+void FakePlatform::restart() {
+    handles.clear();
+    if (ended && ending == End::powerCut) {
+        for (auto& entry : files) entry.second.bytes = entry.second.durable;
+    }
+    calls = 0;
+    endingCall = 0;
+    ended = false;
+    failingCall = 0;
+    throwingCall = 0;
+}
+
 void FakePlatform::addFile(const Path& path, const ByteString& bytes, bool readOnly) {
     folders.insert(folderOf(path));
     File file;
     file.bytes = bytes;
+    file.durable = bytes;
     file.attributes.readOnly = readOnly;
     file.attributes.archive = true;
     files[path] = file;

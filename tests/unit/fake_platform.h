@@ -1,5 +1,6 @@
 // An in-memory platform for the store: folders, files, symbolic and hard links, handles with
 // Windows' sharing rules, another process that holds files open, any single step made to fail,
+// the program ended at any call (killed, or by a power cut that loses what was not flushed),
 // and top-level windows that the shell's copy finds. While it lives it is the table the store
 // calls.
 #pragma once
@@ -28,6 +29,7 @@ enum class Step {
     size,
     info,         // what the open file is: attributes and names
     finalPath,
+    seek,
     read,
     shortRead,    // every read succeeds with one byte fewer than asked (none of one byte)
     createTemp,
@@ -35,6 +37,7 @@ enum class Step {
     shortWrite,   // the write succeeds with one byte fewer than asked
     truncate,
     flush,
+    flushFolder,
     close,        // the handle is gone all the same, as with CloseHandle
     rename,
     remove,
@@ -57,13 +60,25 @@ struct File {
     int lockedReads = 0;
     // The size the platform reports instead of the bytes' (a file too large to hold here).
     std::optional<std::int64_t> reportedSize;
+    // What a power cut leaves of it: its bytes as they were at its last flush (at its making:
+    // none). The names in a folder (made, renamed, removed) last at once.
+    ByteString durable;
 };
 
 struct Handle {
     Path path;    // the file's entry in FakePlatform::files
     Path opened;  // the name it was opened by, after symbolic links: what finalPath gives
+    bool reading = false;
     bool writing = false;
+    bool data = true;  // false for a handle that asked for no access to the bytes
     std::size_t position = 0;
+};
+
+// How the program ends at a call (see FakePlatform::endAtCall).
+enum class End {
+    kill,       // the call and every one after it do nothing
+    tornWrite,  // the same, but a write that is the call puts the first half of its bytes
+    powerCut,   // a kill, and at the restart every file has only what was flushed of it
 };
 
 struct Window {
@@ -96,6 +111,15 @@ struct FakePlatform {
     void failAt(Step step) { failing.insert(step); }
     bool fails(Step step) const { return failing.count(step) != 0; }
 
+    // The program ends at file call number `call` (counted from 1 in `calls`): from that call
+    // on, nothing reaches the files and every call fails.
+    void endAtCall(int call, End how) {
+        endingCall = call;
+        ending = how;
+    }
+    // A new run of the program: its handles are gone, and the calls work again.
+    void restart();
+
     std::set<Path> folders;
     std::map<Path, File> files;
     std::map<Path, Path> symlinks;   // link name -> target name
@@ -103,6 +127,17 @@ struct FakePlatform {
     std::map<std::size_t, Handle> handles;
     std::size_t nextHandle = 1;
     std::set<Step> failing;
+
+    // The file calls made so far, counted whatever they did.
+    int calls = 0;
+    int endingCall = 0;  // 0: the program runs on
+    End ending = End::kill;
+    bool ended = false;
+    // This one file call fails (0: none), and the calls after it work.
+    int failingCall = 0;
+    // This one file call throws std::bad_alloc (0: none), as an allocation in it would: the
+    // calls that hand back what they allocate (security, a final path, a listing) only.
+    int throwingCall = 0;
 
     // Reads that give one byte fewer than asked before the reads give all.
     int readsCutShort = 0;

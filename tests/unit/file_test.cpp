@@ -35,6 +35,7 @@ const char* stepName(Step step) {
         case Step::size: return "size";
         case Step::info: return "file info";
         case Step::finalPath: return "final path";
+        case Step::seek: return "seek";
         case Step::read: return "read";
         case Step::shortRead: return "short read";
         case Step::createTemp: return "temp creation";
@@ -42,6 +43,7 @@ const char* stepName(Step step) {
         case Step::shortWrite: return "short write";
         case Step::truncate: return "truncate";
         case Step::flush: return "flush";
+        case Step::flushFolder: return "folder flush";
         case Step::close: return "close";
         case Step::rename: return "rename";
         case Step::remove: return "delete";
@@ -233,10 +235,10 @@ TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
         {Step::close, true, FileError::writeFailed, Left::oldFile},
         {Step::rename, true, FileError::other, Left::oldFile},
         // Without an old file there is nothing to hold or to copy attributes and security
-        // from: those steps are not taken, and the save succeeds. Its only open is the
-        // read-back, after the rename.
+        // from: those steps are not taken, and the save succeeds. Its one open before the
+        // rename looks for a journal left by a cut-short Save, which must be settled first.
         {Step::attributes, false, FileError::other, Left::noFile},
-        {Step::open, false, FileError::other, Left::newFile},
+        {Step::open, false, FileError::other, Left::noFile},
         {Step::info, false, FileError::none, Left::newFile},
         {Step::security, false, FileError::none, Left::newFile},
         {Step::createTemp, false, FileError::other, Left::noFile},
@@ -410,17 +412,29 @@ TEST(WriteThroughALink, ReplacesTheLinkedFileAndKeepsTheLink) {
     EXPECT_TRUE(platform.handles.empty());
 }
 
-TEST(WriteThroughALink, WithoutAFinalPathSavesToThePathItself) {
+// Where the file a link names cannot be named, a rename at the path would put a plain file in
+// the link's place: the file is written over in place, through the link, under the journal.
+TEST(WriteThroughALink, WithoutAFinalPathWritesTheLinkedFileInPlace) {
     fake::FakePlatform platform;
     const Path real = L"D:\\synced\\hosts";
     platform.addFile(real, kOld);
     platform.addSymlink(kHosts, real);
     platform.failAt(Step::finalPath);
     ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
-    // The bytes are safe at the path; the link gave way to the file.
-    EXPECT_EQ(0u, platform.symlinks.count(kHosts));
-    EXPECT_EQ(ByteString("new"), platform.bytesAt(kHosts));
-    EXPECT_EQ(kOld, platform.bytesAt(real));
+    EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
+    const std::map<Path, ByteString> expected = {{real, "new"}};
+    EXPECT_EQ(expected, snapshot(platform)) << "a journal or a temporary file stayed";
+    EXPECT_TRUE(platform.handles.empty());
+}
+
+// A plain file whose final path cannot be had is replaced at its path, as before.
+TEST(WriteThroughALink, APlainFileWithoutAFinalPathIsReplacedAtItsPath) {
+    fake::FakePlatform platform;
+    platform.addFile(kHosts, kOld);
+    platform.failAt(Step::finalPath);
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
+    const std::map<Path, ByteString> expected = {{kHosts, "new"}};
+    EXPECT_EQ(expected, snapshot(platform));
 }
 
 // A file with other names is written over in place: every name shows the new bytes, and the

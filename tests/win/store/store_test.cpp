@@ -1,5 +1,6 @@
 #include "hosts/hosts_store.h"
 #include "hosts/platform.h"
+#include "hosts/save_journal.h"
 #include "hosts/system_library.h"
 #include "tests/file_status_print.h"
 #include "tests/support/file_hold.h"
@@ -7,7 +8,9 @@
 #include "tests/support/links.h"
 #include "tests/support/owned.h"
 #include "tests/support/process.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/text.h"
+#include "tests/support/wine.h"
 
 #include "expected_layout.h"
 
@@ -32,6 +35,7 @@ using e2e::kBackupName;
 using e2e::kHeldFileAnswerMs;
 using e2e::kHeldFileLeastWaitMs;
 using e2e::kHostsFileInSystemFolder;
+using e2e::kSaveJournalName;
 using e2e::kSaveTempPrefix;
 using Names = std::vector<std::wstring>;
 
@@ -170,6 +174,13 @@ TEST_F(StoreFiles, AShortHoldByAnotherProgramIsWaitedOut) {
 // The platform's own calls, for tables that swap or watch single ones.
 const PlatformCalls& real() {
     return nativePlatformCalls();
+}
+
+// The links the tests make are the names "hosts" in their folders "kelvane-links-...".
+bool leafIsLink(const Path& path) {
+    const std::size_t cut = path.rfind(L'\\');
+    return cut != Path::npos && path.substr(cut) == L"\\hosts" &&
+           path.find(L"kelvane-links-") != Path::npos && path.find(L"\\synced\\") == Path::npos;
 }
 
 // A security descriptor's owner and DACL in SDDL.
@@ -376,6 +387,182 @@ TEST_F(StoreFiles, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
         EXPECT_EQ(kOld, readFile(hosts)) << c.what;
         EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path())) << c.what;
     }
+}
+
+// ---- A full disk
+
+// A small file system with the hosts file on it (with a second name, or one alone) and a
+// filler that leaves less room than the new bytes need.
+class FullDisk : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+        ASSERT_TRUE(writeFile(hosts, oldBytes));
+        if (GetParam()) {
+            ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), hosts.c_str(), nullptr)) << GetLastError();
+        }
+        const unsigned long long room = 800u << 10;
+        ASSERT_GT(disk.freeBytes(), room);
+        ASSERT_TRUE(writeFile(filler, std::string(static_cast<std::size_t>(disk.freeBytes() - room), 'f')));
+    }
+
+    Names ours() {
+        Names names = filesStartingWith(folderOf(hosts), kSaveTempPrefix);
+        if (fileExists(disk / kSaveJournalName)) names.push_back(kSaveJournalName);
+        return names;
+    }
+
+    SmallDisk disk{L"kelvane-full", 4u << 20};
+    const std::wstring hosts = disk / L"hosts";
+    const std::wstring secondName = disk / L"hosts-second-name";
+    const std::wstring filler = disk / L"filler";
+    const std::string oldBytes = std::string(400u << 10, 'o');
+    const std::string newBytes = std::string(2u << 20, 'n');
+};
+
+TEST_P(FullDisk, ASaveThatFillsTheDiskLeavesTheOldBytesAndWithRoomAgainSaves) {
+    // Wine writes what fits and answers with fewer bytes done; Windows fails the call with
+    // ERROR_DISK_FULL.
+    const FileStatus full = writeFileBytes(hosts, newBytes);
+    EXPECT_TRUE(full.cause == FileError::writeFailed &&
+                (full.systemCode == 0 || full.systemCode == ERROR_DISK_FULL))
+        << "expected a write that failed for a full disk, got " << full;
+    EXPECT_TRUE(readFile(hosts) == oldBytes) << "the hosts file is not the old one";
+    if (GetParam()) {
+        EXPECT_TRUE(readFile(secondName) == oldBytes) << "its second name is not the old file";
+        EXPECT_EQ(2u, namesOf(hosts));
+    }
+    EXPECT_EQ(Names{}, ours()) << "a file of ours stayed";
+
+    ASSERT_TRUE(DeleteFileW(filler.c_str()));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, newBytes));
+    EXPECT_TRUE(readFile(hosts) == newBytes);
+    if (GetParam()) {
+        EXPECT_TRUE(readFile(secondName) == newBytes);
+        EXPECT_EQ(2u, namesOf(hosts));
+    }
+    EXPECT_EQ(Names{}, ours()) << "a file of ours stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FullDisk, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "TwoNamesInPlace" : "OneNameRenamed"; });
+
+// ---- The journal of a Save in place, on real files
+
+TEST_F(StoreFiles, ASaveInPlaceLeavesNoJournalAndReadSettlesOneLeftBehind) {
+    const Path second = folder / L"hosts-second-name";
+    ASSERT_TRUE(CreateHardLinkW(second.c_str(), hosts.c_str(), nullptr)) << GetLastError();
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new bytes"));
+    EXPECT_EQ("new bytes"s, readFile(second));
+    EXPECT_EQ((Names{L"hosts", L"hosts-second-name"}), listFolder(folder.path()));
+
+    // What a Save killed halfway leaves: the file half written, and the journal.
+    const std::string journal = journalHeader(L"hosts", fingerprintOf(kOld), fingerprintOf("0.0.0.0 the new file")) + kOld;
+    ASSERT_TRUE(writeFile(folder / kSaveJournalName, journal));
+    ASSERT_TRUE(writeFile(hosts, "0.0.0.0 the"));
+    const FileBytes read = readFileBytes(hosts);
+    EXPECT_EQ(FileStatus(), read.status);
+    EXPECT_EQ(kOld, read.bytes);
+    EXPECT_EQ(kOld, readFile(second)) << "the second name did not get the old bytes back";
+    EXPECT_EQ((Names{L"hosts", L"hosts-second-name"}), listFolder(folder.path()));
+}
+
+// ---- Symbolic links
+
+// The hosts path a symbolic link to a file in another folder, made from the Linux side: Wine 8's
+// CreateSymbolicLinkW makes none. Wine follows such a link where Windows answers for the link
+// itself; single calls below answer as Windows does.
+class LinkedFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!underWine()) GTEST_SKIP() << "the links are made from the Linux side under Wine";
+        ASSERT_TRUE(makeFolder(elsewhere));
+        ASSERT_TRUE(writeFile(target, kOld));
+        linked = makeUnixSymlink(link, target);
+        ASSERT_TRUE(linked);
+    }
+
+    // The link goes by a rename: Wine's DeleteFileW on it would delete its file and keep it.
+    void TearDown() override {
+        if (linked) EXPECT_TRUE(replaceWithPlainFile(link));
+    }
+
+    TempFolder folder{L"kelvane-links"};
+    bool linked = false;
+    const Path link = folder / L"hosts";
+    const Path elsewhere = folder / L"synced";
+    const Path target = elsewhere + L"\\hosts";
+};
+
+// What Windows answers for a link, and for a read-only file opened for writing (Wine lets root
+// through).
+PlatformCalls asWindowsForLinks() {
+    PlatformCalls calls = real();
+    calls.fileAttributes = [](const Path& path, FileAttributes& attributes) {
+        const FileStatus status = real().fileAttributes(path, attributes);
+        if (status.ok() && leafIsLink(path)) {
+            attributes = FileAttributes();
+            attributes.archive = true;
+            attributes.reparsePoint = true;
+        }
+        return status;
+    };
+    calls.openFile = [](const Path& path, FileOpen mode, FileHandle& file) {
+        const DWORD bits = GetFileAttributesW(path.c_str());
+        if (mode != FileOpen::attributesOnly && mode != FileOpen::readSharingRead &&
+            bits != INVALID_FILE_ATTRIBUTES && (bits & FILE_ATTRIBUTE_READONLY)) {
+            file = nullptr;
+            return FileStatus{FileError::accessDenied, ERROR_ACCESS_DENIED};
+        }
+        return real().openFile(path, mode, file);
+    };
+    return calls;
+}
+
+TEST_F(LinkedFile, AReadOnlyFileBehindALinkIsRefusedAtOnce) {
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    ScopedPlatformCalls windows(asWindowsForLinks());
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(FileError::readOnly, writeFileBytes(link, "new").cause);
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_LT(took, kHeldFileLeastWaitMs) << "expected the refusal at once, got it after " << took
+                                          << " ms: a denial was waited out as a hold";
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(kOld, readFile(target));
+    EXPECT_TRUE(sameFile(link, target));
+}
+
+// Where the file a link names cannot be named, a rename at the link's path would put a plain
+// file in its place: the file is written over in place instead, and the link stays.
+TEST_F(LinkedFile, WithoutAFinalPathTheLinkStaysALink) {
+    PlatformCalls calls = asWindowsForLinks();
+    calls.finalPath = [](FileHandle, Path&) { return FileStatus{FileError::notSupported, ERROR_NOT_SUPPORTED}; };
+    {
+        ScopedPlatformCalls noFinalPath(calls);
+        EXPECT_EQ(FileStatus(), writeFileBytes(link, "new bytes"));
+    }
+    EXPECT_TRUE(sameFile(link, target)) << "the link was replaced";
+    EXPECT_EQ("new bytes"s, readFile(target));
+    EXPECT_EQ((Names{L"hosts", L"synced"}), listFolder(folder.path())) << "a journal or a file stayed";
+    EXPECT_EQ(Names{L"hosts"}, listFolder(elsewhere));
+}
+
+// A link whose file is gone: Read finds no hosts file, as the resolver does; Save makes no file
+// (neither in the link's place nor where it leads) and leaves the link.
+TEST_F(LinkedFile, ALinkThatLeadsNowhereReadsAsNoFileAndIsNotSavedOver) {
+    ASSERT_TRUE(DeleteFileW(target.c_str()));
+    const FileBytes read = readFileBytes(link);
+    EXPECT_EQ(FileError::notFound, read.status.cause);
+    EXPECT_EQ(missingFile(), read.fingerprint);
+    EXPECT_EQ(FileError::notFound, writeFileBytes(link, "new").cause);
+    EXPECT_EQ(Names{}, listFolder(elsewhere)) << "a file was made where the link leads";
+    // Wine lists no link that leads nowhere; Windows lists it.
+    Names others = listFolder(folder.path());
+    others.erase(std::remove(others.begin(), others.end(), L"hosts"), others.end());
+    EXPECT_EQ(Names{L"synced"}, others) << "a file was made beside the link";
+    // Still a link: the file, once there again, is what it leads to.
+    ASSERT_TRUE(writeFile(target, "back"));
+    EXPECT_TRUE(sameFile(link, target)) << "the link was replaced";
 }
 
 TEST(ShellCopyOnWindows, NoSourceGivesZeroWithoutCallingTheShell) {

@@ -1,0 +1,116 @@
+#include "hosts/store_steps.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kelvane {
+
+namespace {
+
+constexpr wchar_t kSeparator = L'\\';
+
+// Reads the open file from its start in blocks and hands each to `use`, which answers false
+// to stop; the file's size first, to `sized`, which may stop it as well.
+template <typename Sized, typename Use>
+FileStatus readInBlocks(FileHandle file, std::vector<char>& block, HoldRetries& retries,
+                        Sized sized, Use use) {
+    const PlatformCalls& calls = platformCalls();
+    FileStatus status = calls.setFilePosition(file, 0);
+    if (!status.ok()) return failedAs(FileError::readFailed, status);
+    std::int64_t size = 0;
+    status = calls.fileSize(file, size);
+    if (!status.ok()) return failedAs(FileError::readFailed, status);
+    if (size < 0) return {FileError::readFailed, 0};
+    if (!sized(size)) return {};
+    block.resize(kReadBlock);
+    while (size > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(size, kReadBlock));
+        status = readExactly(file, block.data(), want, retries);
+        if (!status.ok()) return status;
+        if (!use(std::string_view(block.data(), want))) return {};
+        size -= static_cast<std::int64_t>(want);
+    }
+    return {};
+}
+
+}  // namespace
+
+FileStatus failedAs(FileError step, FileStatus status) {
+    if (status.cause == FileError::other) status.cause = step;
+    return status;
+}
+
+FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file, HoldRetries& retries) {
+    return retries.run([&] { return platformCalls().openFile(path, mode, file.receive()); });
+}
+
+FileStatus readExactly(FileHandle file, char* buffer, std::size_t size, HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    while (size > 0) {
+        const auto want = static_cast<std::uint32_t>(
+            std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
+        std::uint32_t done = 0;
+        const FileStatus status = retries.run([&] { return calls.readFile(file, buffer, want, done); });
+        if (!status.ok()) return failedAs(FileError::readFailed, status);
+        if (done == 0 || done > want) return {FileError::readFailed, 0};
+        buffer += done;
+        size -= done;
+    }
+    return {};
+}
+
+FileStatus fingerprintThrough(FileHandle file, std::vector<char>& block, HoldRetries& retries,
+                              FileFingerprint& fingerprint) {
+    ContentHash hash;
+    std::int64_t total = 0;
+    const FileStatus status = readInBlocks(
+        file, block, retries,
+        [&](std::int64_t size) {
+            total = size;
+            return true;
+        },
+        [&](std::string_view piece) {
+            hash.add(piece);
+            return true;
+        });
+    if (status.ok()) fingerprint = {true, total, hash.value()};
+    return status;
+}
+
+FileStatus holdsExactlyThrough(FileHandle file, std::string_view bytes, std::vector<char>& block,
+                               HoldRetries& retries) {
+    bool same = true;
+    const FileStatus status = readInBlocks(
+        file, block, retries,
+        [&](std::int64_t size) { return same = size == static_cast<std::int64_t>(bytes.size()); },
+        [&](std::string_view piece) {
+            same = bytes.compare(0, piece.size(), piece) == 0;
+            bytes.remove_prefix(piece.size());
+            return same;
+        });
+    if (!status.ok()) return status;
+    return same ? FileStatus{} : FileStatus{FileError::notVerified, 0};
+}
+
+FileStatus writeAll(FileHandle file, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return {FileError::tooLarge, 0};
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    std::uint32_t done = 0;
+    const FileStatus status = platformCalls().writeFile(file, bytes.data(), size, done);
+    if (!status.ok()) return failedAs(FileError::writeFailed, status);
+    if (done != size) return {FileError::writeFailed, 0};
+    return status;
+}
+
+Path folderPrefixOf(const Path& path) {
+    const std::size_t cut = path.rfind(kSeparator);
+    return cut == Path::npos ? Path() : path.substr(0, cut + 1);
+}
+
+Path leafOf(const Path& path) {
+    const std::size_t cut = path.rfind(kSeparator);
+    return cut == Path::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace kelvane

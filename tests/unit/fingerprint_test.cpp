@@ -1,0 +1,138 @@
+// The fingerprint of a file's bytes, and Save's refusal to write over another program's change.
+#include "fake_platform.h"
+
+#include "hosts/file_fingerprint.h"
+#include "hosts/hosts_store.h"
+#include "tests/file_status_print.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace kelvane {
+namespace {
+
+using namespace std::string_literals;
+
+const Path kFolder = L"C:\\windows\\system32\\\\drivers\\etc";
+const Path kHosts = kFolder + L"\\hosts";
+const ByteString kOld = "127.0.0.1\tlocalhost\r\n";
+
+std::map<Path, ByteString> snapshot(const fake::FakePlatform& platform) {
+    std::map<Path, ByteString> files;
+    for (const auto& [path, file] : platform.files) files[path] = file.bytes;
+    return files;
+}
+
+// xxHash64's own examples.
+TEST(ContentHash, IsXxHash64) {
+    EXPECT_EQ(0xEF46DB3751D8E999u, contentHash(""));
+    EXPECT_EQ(0xD24EC4F1A98C6E5Bu, contentHash("a"));
+    EXPECT_EQ(0x44BC2CF5AD770999u, contentHash("abc"));
+}
+
+// Fed in pieces of every size, across the 32-byte stripes and the tail, the hash is that of the
+// whole.
+TEST(ContentHash, InPiecesIsTheHashOfTheWhole) {
+    ByteString bytes;
+    for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i * 37 + 11));
+    for (std::size_t length : {0u, 1u, 7u, 31u, 32u, 33u, 63u, 64u, 95u, 300u}) {
+        const std::string_view whole(bytes.data(), length);
+        for (std::size_t piece = 1; piece <= 70; ++piece) {
+            ContentHash hash;
+            for (std::size_t at = 0; at < length; at += piece) hash.add(whole.substr(at, piece));
+            ASSERT_EQ(contentHash(whole), hash.value()) << length << " bytes in pieces of " << piece;
+        }
+    }
+}
+
+TEST(FileFingerprint, TellsFilesApart) {
+    EXPECT_EQ(fingerprintOf("abc"), fingerprintOf("abc"));
+    EXPECT_NE(fingerprintOf("abc"), fingerprintOf("abd")) << "the same size, other bytes";
+    EXPECT_NE(fingerprintOf(""), missingFile()) << "an empty file is a file";
+    EXPECT_NE(unknownContent(), unknownContent()) << "what could not be read matches nothing";
+    EXPECT_NE(unknownContent(), missingFile());
+    EXPECT_NE(unknownContent(), fingerprintOf(""));
+}
+
+TEST(ReadFileBytes, GivesTheFingerprintOfWhatItRead) {
+    fake::FakePlatform platform;
+    platform.addFile(kHosts, kOld);
+    EXPECT_EQ(fingerprintOf(kOld), readFileBytes(kHosts).fingerprint);
+    EXPECT_EQ(missingFile(), readFileBytes(kFolder + L"\\missing").fingerprint);
+    platform.holdElsewhere(kHosts, fake::Hold::exclusive);
+    const FileBytes held = readFileBytes(kHosts);
+    EXPECT_EQ(FileError::held, held.status.cause);
+    EXPECT_NE(held.fingerprint, fingerprintOf(kOld)) << "a file that was not read matched";
+}
+
+// How the file stands when Save comes, against what the window last knew of it.
+struct ChangeCase {
+    const char* what;
+    bool secondName;                   // written in place, under the journal
+    std::optional<ByteString> before;  // the file when it was read; nothing: missing
+    std::optional<ByteString> now;     // the file at Save
+};
+
+class SaveAfterAChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(SaveAfterAChange, IsRefusedWithNothingWrittenAndWhatTheFileHoldsNow) {
+    const ChangeCase& c = GetParam();
+    fake::FakePlatform platform;
+    platform.addFolder(kFolder);
+    if (c.now) platform.addFile(kHosts, *c.now);
+    if (c.now && c.secondName) platform.addHardLink(kHosts, L"D:\\other\\hosts");
+    const FileFingerprint seen = c.before ? fingerprintOf(*c.before) : missingFile();
+    const FileFingerprint now = c.now ? fingerprintOf(*c.now) : missingFile();
+    const auto before = snapshot(platform);
+
+    FileFingerprint found;
+    const FileStatus changed = writeFileBytes(kHosts, "mine", seen, &found);
+    if (seen == now) {
+        EXPECT_EQ(FileStatus(), changed) << c.what << ": the file had not changed";
+        EXPECT_EQ(ByteString("mine"), platform.bytesAt(kHosts)) << c.what;
+        return;
+    }
+    EXPECT_EQ(FileError::changedElsewhere, changed.cause) << c.what;
+    EXPECT_EQ(before, snapshot(platform)) << c.what << ": something was written";
+    EXPECT_TRUE(platform.handles.empty()) << c.what;
+    EXPECT_EQ(now, found) << c.what << ": not what the file holds now";
+    // Told of the change, the caller saves expecting what the file holds now.
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine", found)) << c.what;
+    EXPECT_EQ(ByteString("mine"), platform.bytesAt(kHosts)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveAfterAChange,
+    ::testing::Values(ChangeCase{"unchanged", false, kOld, kOld},
+                      ChangeCase{"unchanged, in place", true, kOld, kOld},
+                      ChangeCase{"missing then and now", false, std::nullopt, std::nullopt},
+                      ChangeCase{"a line added", false, kOld, kOld + "0.0.0.0 added\r\n"},
+                      ChangeCase{"rewritten at the same size", false, kOld, "127.0.0.1\tlocalhosT\r\n"s},
+                      ChangeCase{"rewritten at the same size, in place", true, kOld, "127.0.0.1\tlocalhosT\r\n"s},
+                      ChangeCase{"emptied", false, kOld, ""s},
+                      ChangeCase{"created since", false, std::nullopt, kOld},
+                      ChangeCase{"removed since", false, kOld, std::nullopt}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(SaveAfterAFailedRead, IsAlwaysAChange) {
+    fake::FakePlatform platform;
+    platform.addFile(kHosts, kOld);
+    FileFingerprint found;
+    EXPECT_EQ(FileError::changedElsewhere, writeFileBytes(kHosts, "mine", unknownContent(), &found).cause);
+    EXPECT_EQ(fingerprintOf(kOld), found);
+    EXPECT_EQ(kOld, platform.bytesAt(kHosts));
+}
+
+// Without a fingerprint (nothing read or saved yet) Save writes whatever the file holds.
+TEST(SaveWithoutAFingerprint, WritesWithoutComparing) {
+    fake::FakePlatform platform;
+    platform.addFile(kHosts, "anything");
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine"));
+    EXPECT_EQ(ByteString("mine"), platform.bytesAt(kHosts));
+}
+
+}  // namespace
+}  // namespace kelvane
