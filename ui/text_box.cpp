@@ -1,5 +1,6 @@
 #include "ui/text_box.h"
 
+#include "hosts/milliseconds.h"
 #include "ui/box_text_codec.h"
 
 #include <commctrl.h>

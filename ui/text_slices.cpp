@@ -1,7 +1,5 @@
 #include "ui/text_slices.h"
 
-#include <windows.h>
-
 #include <algorithm>
 
 namespace kelvane {
@@ -41,17 +39,6 @@ std::size_t sliceEnd(std::wstring_view text, std::size_t from, std::size_t wante
     if (last != std::wstring_view::npos && last >= from) return last + 1;
     const std::size_t next = text.find(L'\n', limit);
     return next == std::wstring_view::npos ? text.size() : next + 1;
-}
-
-double millisecondsNow() {
-    static const double ticksPerMs = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / ticksPerMs;
 }
 
 }  // namespace kelvane

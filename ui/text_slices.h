@@ -56,7 +56,4 @@ private:
 // or on an escaped byte of the box's codec, which are single units other than LF.
 std::size_t sliceEnd(std::wstring_view text, std::size_t from, std::size_t wanted);
 
-// Milliseconds on the performance counter, for timing slices.
-double millisecondsNow();
-
 }  // namespace kelvane
