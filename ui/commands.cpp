@@ -83,8 +83,12 @@ void readHostsFile(const CommandTarget& target) {
     // The box ends at the first zero byte, so a Save would drop the rest of the file.
     const bool cut = file.bytes.find('\0') != ByteString::npos;
     const FileFingerprint read = file.fingerprint;
-    // The control itself may find no memory for a text this long.
-    if (!setBoxText(target.hostBox, bytesToText(std::move(file.bytes)))) {
+    switch (loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices)) {
+    case BoxLoad::whole: break;
+    // The window closed while the box filled: the program is ending, with nothing left to say.
+    case BoxLoad::closed: return;
+    // The control itself found no memory for the text.
+    case BoxLoad::refused:
         warnReadFailed(target, {FileError::tooLarge, 0});
         return;
     }

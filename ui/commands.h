@@ -1,9 +1,10 @@
 // The eight commands of the main window's buttons. Each runs to its end inside its button's
 // click, on the user-interface thread, and reaches the boxes only through readBoxText,
-// setBoxText and appendBoxText.
+// setBoxText, loadBoxText and appendBoxText.
 #pragma once
 
 #include "hosts/file_fingerprint.h"
+#include "text_box.h"
 
 #include <windows.h>
 
@@ -13,8 +14,6 @@
 
 namespace kelvane {
 
-class TextBox;
-
 enum class Command { none, read, save, backup, initialize, clear, add, getHost, donate };
 
 // What the commands remember from one click to the next: what this window last knew the hosts
@@ -23,14 +22,16 @@ struct CommandState {
     std::optional<FileFingerprint> hostsFile;
 };
 
-// What the commands work on: the window that owns their message boxes, the three boxes, and
-// the window's command state.
+// What the commands work on: the window that owns their message boxes, the three boxes, the
+// window's command state, and what the window does between the slices of a long load into the
+// large box.
 struct CommandTarget {
     HWND owner;
     TextBox& hostBox;
     TextBox& addressBox;
     TextBox& nameBox;
     CommandState& state;
+    BetweenSlices betweenSlices;
 };
 
 // A command that runs out of memory stops with a message of its own; the box and the hosts

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "event_loop.h"
+
 namespace kelvane {
 namespace {
 
@@ -112,6 +114,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return onEraseBackground(reinterpret_cast<HDC>(wParam));
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: return onControlColour(message, wParam, lParam);
+    case WM_SETCURSOR: return onSetCursor(wParam, lParam);
     case WM_COMMAND: return onCommand(wParam, lParam);
     case WM_ACTIVATE: return onActivate(wParam, lParam);
     case WM_SETFOCUS: return onSetFocus(wParam, lParam);
@@ -148,11 +151,25 @@ LRESULT MainWindow::onControlColour(UINT message, WPARAM wParam, LPARAM lParam) 
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+// The controls' own pointers would come back with every move of the mouse while the window
+// handles its messages between the slices of a long load: the wait cursor stays throughout.
+LRESULT MainWindow::onSetCursor(WPARAM wParam, LPARAM lParam) {
+    if (loading_) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+    }
+    return DefWindowProcW(window_, WM_SETCURSOR, wParam, lParam);
+}
+
+// Commands never overlap: a click that reaches the window while one runs (a click posted while
+// the large box fills, say) starts nothing.
 LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
     const int index = controlIndex(reinterpret_cast<HWND>(lParam));
-    if (eventsEnabled_ && HIWORD(wParam) == BN_CLICKED && index >= 0 &&
+    if (eventsEnabled_ && !commandRunning_ && HIWORD(wParam) == BN_CLICKED && index >= 0 &&
         kMainWindowControls[index].kind == ControlKind::button) {
+        commandRunning_ = true;
         runCommand(kMainWindowControls[index].command, commandTarget());
+        commandRunning_ = false;
     }
     return 0;
 }
@@ -230,6 +247,27 @@ bool MainWindow::preTranslateMessage(const MSG& message) {
     return false;
 }
 
+bool MainWindow::refusesWhileLoading(const MSG& message) const {
+    if (!window_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
+    const UINT kind = message.message;
+    if (kind >= WM_KEYFIRST && kind <= WM_KEYLAST) {
+        const bool alt = (HIWORD(message.lParam) & KF_ALTDOWN) != 0;
+        // Esc goes to the key handling, which closes the window; Alt+F4 to the platform's.
+        if (kind == WM_KEYDOWN && message.wParam == VK_ESCAPE) return false;
+        if (kind == WM_SYSKEYDOWN && message.wParam == VK_F4 && alt) return false;
+        return true;
+    }
+    // What an input method types.
+    if ((kind >= WM_IME_STARTCOMPOSITION && kind <= WM_IME_KEYLAST) || kind == WM_IME_CHAR ||
+        kind == WM_IME_KEYDOWN || kind == WM_IME_KEYUP) {
+        return true;
+    }
+    if (kind >= WM_MOUSEFIRST && kind <= WM_MOUSELAST) return true;
+    // The window's own frame keeps its title bar and buttons: moving, minimising, closing.
+    if (kind >= WM_NCMOUSEMOVE && kind <= WM_NCXBUTTONDBLCLK) return message.hwnd != window_;
+    return false;
+}
+
 int MainWindow::controlIndex(HWND control) const {
     if (!control) return -1;
     for (int i = 0; i < kControlCount; ++i) {
@@ -267,7 +305,15 @@ void MainWindow::moveFocus(int step) {
 
 CommandTarget MainWindow::commandTarget() {
     return CommandTarget{window_, *boxes_[kHostBoxRow], *boxes_[kAddressBoxRow],
-                         *boxes_[kNameBoxRow], commandState_};
+                         *boxes_[kNameBoxRow], commandState_,
+                         [this](bool repaint) { return handleMessagesBetweenSlices(repaint); }};
+}
+
+bool MainWindow::handleMessagesBetweenSlices(bool repaint) {
+    loading_ = true;
+    const bool goOn = handleMessagesWhileLoading(*this, repaint);
+    loading_ = false;
+    return goOn;
 }
 
 }  // namespace kelvane

@@ -30,6 +30,11 @@ public:
     // The key handling before a message is dispatched; true when the key is consumed.
     bool preTranslateMessage(const MSG& message);
 
+    // Whether the message is input that must not reach the window or its controls while the
+    // large box fills: keys and clicks would act on a half-filled box. What closes the window
+    // still passes: Esc, Alt+F4, the title bar and its buttons.
+    bool refusesWhileLoading(const MSG& message) const;
+
 private:
     static constexpr int kControlCount = static_cast<int>(kMainWindowControls.size());
 
@@ -48,6 +53,7 @@ private:
     LRESULT onGetMinMaxInfo(MINMAXINFO* info);
     LRESULT onEraseBackground(HDC dc);
     LRESULT onControlColour(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onSetCursor(WPARAM wParam, LPARAM lParam);
     LRESULT onCommand(WPARAM wParam, LPARAM lParam);
     LRESULT onActivate(WPARAM wParam, LPARAM lParam);
     LRESULT onSetFocus(WPARAM wParam, LPARAM lParam);
@@ -61,10 +67,14 @@ private:
     int firstTabStop() const;
     void moveFocus(int step);  // +1 next, -1 previous in the focus sequence
     CommandTarget commandTarget();
+    // Between two slices of a long load into the large box; false once the window is gone.
+    bool handleMessagesBetweenSlices(bool repaint);
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
     bool eventsEnabled_ = false;  // clicks reach their commands only while this is set
+    bool commandRunning_ = false;  // a command runs: no click starts another
+    bool loading_ = false;  // the window handles its messages between slices of a long load
     HWND rememberedFocus_ = nullptr;
     CommandState commandState_;
     std::array<HWND, kControlCount> controls_{};

@@ -1,10 +1,12 @@
 #include "ui/text_box.h"
 
+#include "hosts/milliseconds.h"
 #include "ui/box_text_codec.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cstddef>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -247,13 +249,72 @@ MaybeText TextBox::text() const {
     return bytes;
 }
 
-// The control's length tells whether it took the text: Wine's control answers WM_SETTEXT with
-// TRUE even when it found no memory for it.
 bool TextBox::setText(TextPiece text) {
-    const std::wstring wide = decodeBoxText(beforeZero(text));
-    SetWindowTextW(control_, wide.c_str());
-    showFromStart();
-    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == wide.size();
+    return replaceWhole(decodeBoxText(beforeZero(text)));
+}
+
+BoxLoad TextBox::loadText(TextPiece text, const BetweenSlices& betweenSlices,
+                          const SlicePacing& pacing) {
+    // Running out of memory for the text leaves the box as it was: nothing is touched before.
+    std::wstring wide = decodeBoxText(beforeZero(text));
+    // EM_REPLACESEL keeps to the typing limit, which WM_SETTEXT passes over.
+    const auto limit = static_cast<ULONG_PTR>(SendMessageW(control_, EM_GETLIMITTEXT, 0, 0));
+    BoxLoad result = BoxLoad::refused;
+    if (!betweenSlices || !description_.multiLine || wide.size() <= pacing.wholeUpTo ||
+        wide.size() > limit) {
+        if (replaceWhole(wide)) return BoxLoad::whole;
+    } else if (emptyWithRoomFor(wide.size())) {
+        result = fillInSlices(wide, betweenSlices, pacing);
+    }
+    // No part of a text may stay in the box as if it were all of it.
+    if (result == BoxLoad::refused) replaceWhole(std::wstring());
+    if (result == BoxLoad::whole) showFromStart();
+    return result;
+}
+
+BoxLoad TextBox::fillInSlices(std::wstring& text, const BetweenSlices& betweenSlices,
+                              const SlicePacing& pacing) {
+    SliceSizer sizer(pacing);
+    // Drawn only when the window may paint (setDrawn).
+    const bool shown = IsWindowVisible(control_) != FALSE;
+    if (shown) setDrawn(false);
+    double lastRepaint = 0;
+    bool painted = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = sliceEnd(text, at, sizer.nextLength());
+        const double start = millisecondsNow();
+        // The slice's end is the end of a string for a moment: a copy of the slice could find
+        // no memory with part of the text in the box.
+        const wchar_t following = text[end];
+        text[end] = L'\0';
+        const bool taken = appendInPlace(text.c_str() + at, end - at, at);
+        text[end] = following;
+        if (!taken) {
+            if (shown) setDrawn(true);
+            return BoxLoad::refused;
+        }
+        const double now = millisecondsNow();
+        sizer.sliceTook(end - at, now - start);
+        at = end;
+        if (at == text.size()) break;
+        // The first pause paints at once, so that the user sees the list's first lines.
+        const bool repaint = !painted || now - lastRepaint >= pacing.repaintMs;
+        if (repaint) {
+            showFirstLine();
+            if (shown) setDrawn(true);
+            lastRepaint = now;
+            painted = true;
+        }
+        const bool goOn = betweenSlices(repaint);
+        if (!control_) return BoxLoad::closed;
+        if (!goOn) {
+            if (shown) setDrawn(true);
+            return BoxLoad::closed;
+        }
+        if (repaint && shown) setDrawn(false);
+    }
+    if (shown) setDrawn(true);
+    return BoxLoad::whole;
 }
 
 bool TextBox::appendText(TextPiece text) {
@@ -268,24 +329,70 @@ bool TextBox::appendText(TextPiece text) {
                          (bytes.empty() || bytes.front() == '\r' || bytes.front() == '\n') &&
                          current.size() + added.size() <= limit && survivesEncoding(current);
     if (!inPlace) return setText(joinTexts({encodeBoxText(current), bytes}));
-    if (!added.empty()) {
-        const auto end = static_cast<WPARAM>(current.size());
-        SendMessageW(control_, EM_SETSEL, end, static_cast<LPARAM>(end));
-        SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
-    }
+    const bool taken = appendInPlace(added.c_str(), added.size(), current.size());
     showFromStart();
-    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == current.size() + added.size();
+    return taken;
 }
 
-// What a replacement leaves: the first line at the top, the caret before the first character,
-// nothing selected, nothing to undo, and the text not modified, as WM_SETTEXT marks it.
-void TextBox::showFromStart() {
+// The control's length tells whether it took the text: Wine's control answers WM_SETTEXT with
+// TRUE even when it found no memory for it.
+bool TextBox::replaceWhole(const std::wstring& text) {
+    SetWindowTextW(control_, text.c_str());
+    showFromStart();
+    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == text.size();
+}
+
+bool TextBox::appendInPlace(const wchar_t* text, std::size_t length, std::size_t at) {
+    if (length == 0) return true;
+    // Moving the caret scrolls the view to it: after a slice of a load it is already there.
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start != at || end != at) {
+        SendMessageW(control_, EM_SETSEL, static_cast<WPARAM>(at), static_cast<LPARAM>(at));
+    }
+    SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+    // Without memory for it the control leaves its text as it was.
+    return static_cast<std::size_t>(GetWindowTextLengthW(control_)) == at + length;
+}
+
+bool TextBox::emptyWithRoomFor(std::size_t length) {
+    // The control's own buffer would grow with every slice, each time into a new block with
+    // the old one still held, and the text copied over.
+    HLOCAL room = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, (length + 1) * sizeof(wchar_t));
+    if (!room) return false;
+    // The control takes the new buffer, empty, as its own; the old one is its user's to free.
+    const auto old = reinterpret_cast<HLOCAL>(SendMessageW(control_, EM_GETHANDLE, 0, 0));
+    SendMessageW(control_, EM_SETHANDLE, reinterpret_cast<WPARAM>(room), 0);
+    if (old && old != room) LocalFree(old);
+    return true;
+}
+
+// What WM_SETREDRAW does on Windows, through the control's WS_VISIBLE style: not drawn, a
+// change of its text scrolls nothing and draws no scroll bar; drawn again, it is all to be
+// painted anew. Wine's WM_SETREDRAW leaves the style, and the control goes on drawing at every
+// change, some 15 ms of each slice of a load at 5 MB.
+void TextBox::setDrawn(bool drawn) {
+    const LONG_PTR style = GetWindowLongPtrW(control_, GWL_STYLE);
+    const LONG_PTR visible = WS_VISIBLE;
+    SetWindowLongPtrW(control_, GWL_STYLE, drawn ? style | visible : style & ~visible);
+    if (drawn) RedrawWindow(control_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+}
+
+// The caret before the first character, nothing selected, and the first line at the top.
+void TextBox::showFirstLine() {
     SendMessageW(control_, EM_SETSEL, 0, 0);
     SendMessageW(control_, EM_SCROLLCARET, 0, 0);
     const LRESULT firstVisible = SendMessageW(control_, EM_GETFIRSTVISIBLELINE, 0, 0);
     if (firstVisible > 0 && description_.multiLine) {
         SendMessageW(control_, EM_LINESCROLL, 0, -firstVisible);
     }
+}
+
+// What a replacement leaves: the first line shown, nothing to undo, and the text not modified,
+// as WM_SETTEXT marks it.
+void TextBox::showFromStart() {
+    showFirstLine();
     SendMessageW(control_, EM_EMPTYUNDOBUFFER, 0, 0);
     SendMessageW(control_, EM_SETMODIFY, FALSE, 0);
 }

@@ -1,14 +1,18 @@
 // One text box of the main window: a platform EDIT control made from a constant description,
-// reached by the rest of the program only through readBoxText, setBoxText and appendBoxText.
+// reached by the rest of the program only through readBoxText, setBoxText, loadBoxText and
+// appendBoxText.
 #pragma once
 
 #include "hosts/hosts_text.h"
 #include "ui/accessible_name.h"
 #include "ui/gdi_objects.h"
+#include "ui/text_slices.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace kelvane {
 
@@ -51,6 +55,18 @@ struct TextBoxDescription {
     int selLength = 0;
     const FontDescription* font = nullptr;  // nullptr: DEFAULT_GUI_FONT
 };
+
+// What a load of a whole text came to.
+enum class BoxLoad {
+    whole,    // the box holds the text, as setText leaves it
+    closed,   // the window closed between two slices: the box is gone, or going with the program
+    refused,  // the control found no memory for the text: the box is left empty, as setText("")
+};
+
+// What a long load lets happen between two of its slices; answers whether the load goes on.
+// With repaint set the box shows its first line, where painting costs little, and the window
+// may paint; otherwise it had better not.
+using BetweenSlices = std::function<bool(bool repaint)>;
 
 struct ControlRect {
     int left;
@@ -95,6 +111,14 @@ public:
     // memory for the text (it tells its parent EN_ERRSPACE): it does not hold the text then.
     bool setText(TextPiece text);
 
+    // Leaves the box as setText does, and says whether it could. A long text goes into the
+    // control in slices, each taking about pacing.sliceMs of the control's work and cut at a
+    // line end, with betweenSlices called after each but the last; one replacement would keep
+    // the window from answering for seconds. A short text, and one no slice may hold (a
+    // single-line box, a text past the typing limit), go in with one replacement.
+    BoxLoad loadText(TextPiece text, const BetweenSlices& betweenSlices,
+                     const SlicePacing& pacing = SlicePacing());
+
     // Leaves the box exactly as setText(its text followed by text) would. A text that starts a
     // new line (CR or LF first) goes in at the end of the control's text in place, which on a
     // box of megabytes takes milliseconds where a replacement takes seconds; anything else takes
@@ -116,6 +140,19 @@ private:
 
     void applyFontAndHeight(const ControlRect& rect);
     void applyBorder();
+    // One WM_SETTEXT, as setText; false when the control did not take the whole text.
+    bool replaceWhole(const std::wstring& text);
+    // The load's slices into the empty control, with the pauses between them.
+    BoxLoad fillInSlices(std::wstring& text, const BetweenSlices& betweenSlices,
+                         const SlicePacing& pacing);
+    // Empties the control and gives it a buffer with room for text of this length; false when
+    // there is no memory for it.
+    bool emptyWithRoomFor(std::size_t length);
+    // The control's text, `at` characters, followed by text (length characters and a zero),
+    // as EM_REPLACESEL at the end puts it; false when the control did not take it all.
+    bool appendInPlace(const wchar_t* text, std::size_t length, std::size_t at);
+    void setDrawn(bool drawn);
+    void showFirstLine();
     void showFromStart();
 
     const TextBoxDescription& description_;
@@ -140,6 +177,9 @@ inline const BoxNaming& boxNaming(const TextBox& box) { return box.naming(); }
 inline HBRUSH boxColours(const TextBox& box, HDC dc) { return box.colours(dc); }
 inline MaybeText readBoxText(const TextBox& box) { return box.text(); }
 inline bool setBoxText(TextBox& box, TextPiece text) { return box.setText(text); }
+inline BoxLoad loadBoxText(TextBox& box, TextPiece text, const BetweenSlices& betweenSlices) {
+    return box.loadText(text, betweenSlices);
+}
 inline bool appendBoxText(TextBox& box, TextPiece text) { return box.appendText(text); }
 inline bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt) {
     return box.claimsKey(virtualKey, ctrl, shift, alt);

@@ -38,6 +38,7 @@ public:
     void reset();
     int textLength() const;
     HWND edit() const { return edit_; }
+    HWND window() const { return window_; }
 
 private:
     BaselineEdit(HWND window, HWND edit, HWND first, HWND second)

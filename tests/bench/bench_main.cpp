@@ -1,8 +1,10 @@
 // kelvane_bench [--repeats N] <kelvane.exe> <hosts-like file>... [--list <file>]
 //   Times Read, Add, Save, Initialize and Clear of the real program on each file, beside the
 //   bare edit control doing the same work in this process, Read of the real-world-shaped list
-//   given with --list, and the peak memory of a Read of the last hosts-like file. The files are
-//   put, in turn, at the real hosts path of this Wine prefix or Windows system.
+//   given with --list, and the peak memory of a Read of the last hosts-like file. During each
+//   Read another thread keeps asking each side's window for an answer: the longest wait is how
+//   long the user would find the window not answering. The files are put, in turn, at the real
+//   hosts path of this Wine prefix or Windows system.
 // kelvane_bench --size-limit <kelvane.exe> <hosts-like file>...
 //   Whether a fresh copy of the program can Read and then Save each file (see size_limit.h).
 // kelvane_bench --baseline-memory <file> <result file>
@@ -16,6 +18,7 @@
 #include "timed_program.h"
 #include "ui/box_text_codec.h"
 
+#include "tests/support/answer_watch.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/text.h"
@@ -37,6 +40,7 @@ using e2e::MemorySample;
 using e2e::peakPagefileGrowth;
 using e2e::peakWorkingSetGrowth;
 using e2e::sampleMemory;
+using test::AnswerWatch;
 using test::fileSize;
 using test::folderOf;
 using test::OwnedFile;
@@ -44,6 +48,11 @@ using test::pumpMessages;
 using test::readFile;
 using test::thisProgramsFolder;
 using test::toAnsi;
+
+// Read may take the bare control's one replacement and a little more, and the window is to
+// answer within a quarter of a second throughout a Read of 5 MB.
+constexpr double kReadAim = 1.15;
+constexpr double kLongestWaitAimMs = 250;
 
 struct Texts {
     std::wstring entry;         // what Add appends: CR LF, address, TAB, name
@@ -158,7 +167,22 @@ int runBaselineMemory(const std::wstring& file, const std::wstring& resultPath) 
 struct CommandTimes {
     double kelvane = 0;
     double baseline = 0;
+    // Read only: the longest wait for an answer from each side's window in any run; -1 once a
+    // window stopped answering.
+    double kelvaneWait = 0;
+    double baselineWait = 0;
 };
+
+// Runs one side's step while another thread keeps asking its window for an answer, and keeps
+// the longest wait in longestWait. Gives the step's result.
+template <typename Step>
+double watched(HWND window, double& longestWait, Step step) {
+    AnswerWatch watch(window);
+    double ms = step();
+    double wait = watch.stop();
+    longestWait = wait < 0 || longestWait < 0 ? -1 : std::max(longestWait, wait);
+    return ms;
+}
 
 struct SizeTimes {
     CommandTimes read, add, save, initialize, clear;
@@ -211,8 +235,12 @@ bool runOnce(TimedProgram& kelvane, BaselineEdit& baseline, const std::wstring& 
     };
     int added = fileLength + static_cast<int>(texts.entry.size());
     SaveOutcome saved;
-    measurePair(times.read, kelvaneFirst, [&] { return baseline.read(file); },
-                [&] { return settled(kelvane.read(fileLength)); });
+    measurePair(
+        times.read, kelvaneFirst,
+        [&] { return watched(baseline.window(), times.read.baselineWait, [&] { return baseline.read(file); }); },
+        [&] {
+            return settled(watched(kelvane.window(), times.read.kelvaneWait, [&] { return kelvane.read(fileLength); }));
+        });
     measurePair(times.add, kelvaneFirst, [&] { return baseline.add(texts.entry); },
                 [&] { return settled(kelvane.add(added)); });
     measurePair(times.save, kelvaneFirst, [&] { return baseline.save(besideHostsFile(L"kelvane-bench-baseline")); },
@@ -265,11 +293,14 @@ bool measureListRead(TimedProgram& kelvane, BaselineEdit& baseline, const std::w
             return false;
         }
         kelvane.settle();
-        measurePair(times, run % 2 == 1, [&] { return baseline.read(file); }, [&] {
-            double ms = kelvane.read(length);
-            kelvane.settle();
-            return ms;
-        });
+        measurePair(
+            times, run % 2 == 1,
+            [&] { return watched(baseline.window(), times.baselineWait, [&] { return baseline.read(file); }); },
+            [&] {
+                double ms = watched(kelvane.window(), times.kelvaneWait, [&] { return kelvane.read(length); });
+                kelvane.settle();
+                return ms;
+            });
     }
     if (times.kelvane < 0 || times.baseline < 0) {
         fail(L"Read of the list did not fill the box with it");
@@ -339,13 +370,15 @@ int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files
                 return 1;
             }
         }
-        // The aims hold from 1 MB up (Save's from 5 MB): below that, the fixed costs of a click
-        // and of a safe Save outweigh the text.
+        // The aims hold from 1 MB up (Save's and Read's longest wait from 5 MB): below that, the
+        // fixed costs of a click and of a safe Save outweigh the text.
         bool aimed = sizes[i] >= 1000 * 1024;
-        bool saveAimed = sizes[i] >= 5000 * 1024;
-        timings.push_back({sizes[i], false, "Read", times.read.kelvane, times.read.baseline, aimed ? 1.10 : 0});
+        bool largeAimed = sizes[i] >= 5000 * 1024;
+        timings.push_back({sizes[i], false, "Read", times.read.kelvane, times.read.baseline, aimed ? kReadAim : 0,
+                           true, times.read.kelvaneWait, times.read.baselineWait,
+                           largeAimed ? kLongestWaitAimMs : 0});
         timings.push_back({sizes[i], false, "Add", times.add.kelvane, times.add.baseline, aimed ? 0.05 : 0});
-        timings.push_back({sizes[i], false, "Save", times.save.kelvane, times.save.baseline, saveAimed ? 1.50 : 0});
+        timings.push_back({sizes[i], false, "Save", times.save.kelvane, times.save.baseline, largeAimed ? 1.50 : 0});
         timings.push_back(
             {sizes[i], false, "Initialize", times.initialize.kelvane, times.initialize.baseline, aimed ? 1.10 : 0});
         timings.push_back({sizes[i], false, "Clear", times.clear.kelvane, times.clear.baseline, aimed ? 1.10 : 0});
@@ -358,9 +391,10 @@ int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files
             return 1;
         }
         timings.push_back({static_cast<long long>(listBytes->size()), true, "Read", listRead.kelvane,
-                           listRead.baseline, 1.10});
+                           listRead.baseline, kReadAim, true, listRead.kelvaneWait, listRead.baselineWait, 0});
     }
     printTimings(timings, repeats);
+    printLongestWaits(timings);
     std::printf("Fixed costs: a click on a bare button that runs nothing %.1f ms; Clear of the template in the "
                 "program %.1f ms.\n",
                 platformClick, idleClick);

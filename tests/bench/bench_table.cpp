@@ -54,6 +54,28 @@ void printTimings(const std::vector<Timing>& timings, int repeats) {
     }
 }
 
+void printLongestWaits(const std::vector<Timing>& timings) {
+    std::printf("Longest wait for an answer while the command ran (WM_NULL from another thread, every "
+                "run), milliseconds:\n");
+    std::printf("%-11s %-11s %11s %12s  %s\n", "file", "command", "kelvane ms", "baseline ms", "aim");
+    for (const Timing& timing : timings) {
+        if (!timing.watched) {
+            continue;
+        }
+        char aimText[32] = "-";
+        if (timing.waitAim > 0) {
+            std::snprintf(aimText, sizeof aimText, "<= %.0f %s", timing.waitAim,
+                          timing.kelvaneWaitMs < 0                 ? "failed"
+                          : timing.kelvaneWaitMs <= timing.waitAim ? "met"
+                                                                   : "MISSED");
+        }
+        std::printf("%-11s %-11s %11s %12s  %s\n",
+                    (sizeLabel(timing.fileBytes) + (timing.list ? " list" : "")).c_str(),
+                    timing.command.c_str(), milliseconds(timing.kelvaneWaitMs).c_str(),
+                    milliseconds(timing.baselineWaitMs).c_str(), aimText);
+    }
+}
+
 void printGrowth(const std::vector<Timing>& timings) {
     long long largest = 0;
     long long second = 0;

@@ -13,6 +13,13 @@ struct Timing {
     double kelvaneMs;   // best of the repeats; -1 when a run failed
     double baselineMs;  // best of the repeats; -1 when a run failed
     double aim;         // the ratio to stay within; 0 where no aim applies
+    // Read only: the longest time each window went without answering while the command ran,
+    // in any run (AnswerWatch); -1 when a window stopped answering. waitAim: the most that
+    // may be; 0 where no aim applies.
+    bool watched = false;
+    double kelvaneWaitMs = -1;
+    double baselineWaitMs = -1;
+    double waitAim = 0;
 };
 
 struct MemoryResult {
@@ -27,6 +34,9 @@ struct MemoryResult {
 std::string sizeLabel(long long bytes);
 
 void printTimings(const std::vector<Timing>& timings, int repeats);
+
+// The longest waits for an answer, for the rows that were watched.
+void printLongestWaits(const std::vector<Timing>& timings);
 
 // How each command's time grows from the second-largest file of entries to the largest, beside
 // the files.

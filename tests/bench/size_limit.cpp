@@ -43,11 +43,11 @@ Step finish(e2e::Program& program, HWND window, HWND box, int before, double sta
     step.ms = nowMs() - start;
     step.timedOut = !done;
     if (HWND shown = dialog ? dialog : report) {
-        test::waitUntil([&] { return !e2e::messageBoxText(shown).empty(); }, test::kWaitMs);
+        test::waitUntil([&] { return !e2e::messageBoxText(shown).empty(); }, test::kDialogMs);
         step.message = e2e::messageBoxText(shown);
-        e2e::answerDialog(shown, IDOK, test::kCommandMs);
+        e2e::answerDialog(shown, IDOK, test::kDialogMs);
     }
-    if (report || !program.running()) step.ended = !program.waitForExit(test::kWaitMs) ? false : true;
+    if (report || !program.running()) step.ended = !program.waitForExit(test::kProcessEndsMs) ? false : true;
     return step;
 }
 
@@ -73,7 +73,7 @@ int runSizeLimit(const std::wstring& exe, const std::vector<std::wstring>& files
         }
         e2e::Program program;
         if (!program.start(exe)) return 1;
-        const e2e::ReadyWindow ready = program.waitUntilReady(test::kSlowMs);
+        const e2e::ReadyWindow ready = program.waitUntilReady(test::kFirstStartMs);
         if (!ready.ready()) return 1;
         const e2e::MemorySample before = e2e::sampleMemory(program.handle());
         double start = nowMs();

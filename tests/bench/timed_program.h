@@ -31,6 +31,7 @@ public:
     ~TimedProgram();
 
     HANDLE process() const { return program_.handle(); }
+    HWND window() const { return window_; }
     HWND hostBox() const { return controls_.hostBox; }
 
     // Text of one of the program's boxes, read across the process boundary (WM_GETTEXT).

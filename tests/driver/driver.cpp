@@ -483,6 +483,48 @@ bool editAsAUser(HWND edit, std::wstring_view typed, DWORD timeoutMs) {
 
 bool click(HWND button) { return PostMessageW(button, BM_CLICK, 0, 0) != 0; }
 
+bool clickWithMouse(HWND window, POINT point, MouseButton button) {
+    if (!bringToFront(GetAncestor(window, GA_ROOT)) || !SetCursorPos(point.x, point.y)) return false;
+    // Where the press lands is said again with the press itself: a move of its own may reach
+    // the window server after the press.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    std::vector<INPUT> inputs(2);
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(point.x, 65535, width - 1);
+        input.mi.dy = MulDiv(point.y, 65535, height - 1);
+    }
+    const bool left = button == MouseButton::left;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE |
+                           (left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN);
+    inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE |
+                           (left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP);
+    return sendInputs(inputs);
+}
+
+bool clickWithMouse(HWND window, MouseButton button) {
+    const RECT rect = outerRect(window);
+    return clickWithMouse(window, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+                          button);
+}
+
+std::optional<POINT> closeButtonPoint(HWND window) {
+    const RECT rect = outerRect(window);
+    const int y = rect.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    // From the right edge leftwards along the middle of the title bar.
+    std::optional<int> right;
+    for (int x = rect.right - 1; x > rect.right - 4 * GetSystemMetrics(SM_CXSIZE); --x) {
+        DWORD_PTR hit = HTNOWHERE;
+        if (!SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, kAnswerMs, &hit)) {
+            return std::nullopt;
+        }
+        if (hit == HTCLOSE && !right) right = x;
+        if (hit != HTCLOSE && right) return POINT{(x + 1 + *right) / 2, y};
+    }
+    return std::nullopt;
+}
+
 bool closeByTitleBar(HWND window) {
     return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
 }

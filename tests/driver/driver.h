@@ -173,6 +173,16 @@ bool typeText(HWND window, std::wstring_view text);
 bool editAsAUser(HWND edit, std::wstring_view typed, DWORD timeoutMs);
 // Clicks a button without waiting for what its click runs (BM_CLICK, posted).
 bool click(HWND button);
+enum class MouseButton { left, right };
+// Brings the window's top-level window to the front, moves the pointer to the point (screen
+// coordinates) and presses and releases the button there, through SendInput, as the user's
+// mouse does.
+bool clickWithMouse(HWND window, POINT point, MouseButton button = MouseButton::left);
+// The same in the middle of the window.
+bool clickWithMouse(HWND window, MouseButton button = MouseButton::left);
+// The middle of the Close button in the window's title bar, in screen coordinates, as the
+// window's own hit testing finds it; nothing when it has none or does not answer.
+std::optional<POINT> closeButtonPoint(HWND window);
 // The window menu's Close, as the Close button of the title bar sends it.
 bool closeByTitleBar(HWND window);
 

@@ -18,6 +18,9 @@ bool writeFile(const std::wstring& path, std::string_view bytes);
 bool fileExists(const std::wstring& path);
 // Size in bytes; -1 when there is no such file.
 long long fileSize(const std::wstring& path);
+// When the file was last written (FILETIME's count); nothing when there is no such file. A
+// file written again, or replaced by a rename, shows another time.
+std::optional<unsigned long long> lastWritten(const std::wstring& path);
 bool makeFolder(const std::wstring& path);
 // Removes the file, or the folder with everything in it, read-only or not; true when nothing
 // is left at the path.

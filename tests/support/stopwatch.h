@@ -2,19 +2,10 @@
 // the benchmark's times, and for the moments a test picks (a kill in the middle of a Save).
 #pragma once
 
-#include <windows.h>
+#include "hosts/milliseconds.h"
 
 namespace kelvane::test {
 
-inline double nowMs() {
-    static const double ticksPerMs = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / ticksPerMs;
-}
+inline double nowMs() { return millisecondsNow(); }
 
 }  // namespace kelvane::test

@@ -6,6 +6,7 @@
 
 #include "driver.h"
 
+#include "tests/support/answer_watch.h"
 #include "tests/support/hosts_lines.h"
 #include "tests/support/text.h"
 #include "tests/support/waits.h"
@@ -15,6 +16,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -671,6 +673,212 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
     }
 }
 
+// ---- loading in slices ----------------------------------------------------------------------
+
+// Slices of about this many characters each, whatever the time they take, each pause letting
+// the window paint.
+SlicePacing slicesOf(std::size_t length) {
+    SlicePacing pacing;
+    pacing.wholeUpTo = 0;
+    pacing.firstSliceLength = length;
+    pacing.sliceMs = 0;
+    pacing.repaintMs = 0;
+    return pacing;
+}
+
+// Slices that end at every line end: the cuts land right after each odd place of a text.
+const SlicePacing kEveryLine = slicesOf(1);
+
+// What a load let happen between its slices: where each slice ended (the box's length at the
+// pause), whether the box showed its first line when painting was allowed, and the window's
+// own messages handled when it was.
+struct Pauses {
+    std::vector<int> cuts;
+    int repaints = 0;
+    bool firstLineWhenPainting = true;
+    BetweenSlices counter(HWND window) {
+        return [this, window](bool repaint) {
+            cuts.push_back(GetWindowTextLengthW(window));
+            if (repaint) {
+                ++repaints;
+                if (SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0) != 0) {
+                    firstLineWhenPainting = false;
+                }
+                pumpMessages();
+            }
+            return true;
+        };
+    }
+};
+
+// The places just after each line feed of the box's text, but its end: where slices of one
+// line each end.
+std::vector<int> lineEnds(const std::wstring& text) {
+    std::vector<int> ends;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == L'\n') ends.push_back(static_cast<int>(i + 1));
+    }
+    return ends;
+}
+
+std::string entries(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "0.0.0.0\tads" + std::to_string(i) + ".example.com\r\n";
+    return text;
+}
+
+struct LoadCase {
+    const char* what;
+    std::string text;
+    SlicePacing pacing;
+};
+
+TEST_F(TextBoxTest, LoadingInSlicesLeavesTheBoxAsOneReplacementDoes) {
+    const std::string before = entries(40);  // then the box scrolls
+    const std::string after = entries(40);
+    const SlicePacing bySize = slicesOf(16 * 1024);
+    const LoadCase cases[] = {
+        {"a lone lead byte before a line end", before + "# \x81\r\n" + after, kEveryLine},
+        {"a byte that does not decode alone before a line end", before + "\xff\r\n" + after, kEveryLine},
+        {"escaped bytes on both sides of a cut", before + "x\x81\r\n\x81x\r\n\xff\n\xff" + after, kEveryLine},
+        {"CR alone before a cut", before + "x\r\r\n\r\r\n" + after, kEveryLine},
+        {"CR alone at the end", before + "x\r", kEveryLine},
+        {"CR alone inside lines", before + "a\rb\r\n\rc\r\n" + after, kEveryLine},
+        {"bare line feeds", before + "a\nb\n\n\nc" + after, kEveryLine},
+        {"blank lines", before + "\r\n\r\n\r\n" + after, kEveryLine},
+        {"an escaped byte at the end", before + "\x81", kEveryLine},
+        {"a line feed at the very start", "\n" + before, kEveryLine},
+        {"GBK and UTF-8, a four-byte UTF-8 character", before + "# \xd6\xd0 \xe4\xb8\xad\r\n\xf0\x9f\x90\xb6\r\n" + after,
+         kEveryLine},
+        {"a line longer than a slice, which wraps", before + std::string(3000, 'w') + "\r\n" + after,
+         slicesOf(100)},
+        {"a zero byte", before + std::string("cut\0after\r\n", 11) + after, kEveryLine},
+        {"a long list in slices of 16 K characters", hostsLike(300 * 1024), bySize},
+        {"a long list paced by time, as the program does", hostsLike(300 * 1024), SlicePacing()},
+    };
+    const HWND window = edit(kHost);
+    for (const LoadCase& c : cases) {
+        setBoxText(box(kHost), before);
+        ASSERT_TRUE(e2e::editAsAUser(window, L"typed", test::kAnswerMs)) << c.what;
+        Pauses pauses;
+        EXPECT_EQ(BoxLoad::whole, box(kHost).loadText(c.text, pauses.counter(window), c.pacing)) << c.what;
+        const BoxState loaded = stateOf(window);
+        const MaybeText loadedBytes = readBoxText(box(kHost));
+
+        // The oracle: one replacement with the same text, from a box edited the same way.
+        setBoxText(box(kHost), before);
+        ASSERT_TRUE(e2e::editAsAUser(window, L"typed", test::kAnswerMs)) << c.what;
+        setBoxText(box(kHost), c.text);
+        const BoxState replaced = stateOf(window);
+        expectSameState(replaced, loaded, c.what);
+        const std::string expectedBytes = readBoxText(box(kHost)).value_or("");
+        EXPECT_TRUE(expectedBytes == loadedBytes.value_or(""))
+            << c.what << ": expected " << expectedBytes.size() << " bytes, got "
+            << loadedBytes.value_or("").size();
+
+        if (c.pacing.firstSliceLength == 1) {
+            EXPECT_EQ(lineEnds(replaced.text), pauses.cuts) << c.what << ": the slices did not end at each line end";
+        } else {
+            EXPECT_GT(pauses.cuts.size(), 1u) << c.what << ": not loaded in slices";
+        }
+        EXPECT_GT(pauses.repaints, 0) << c.what;
+        EXPECT_TRUE(pauses.firstLineWhenPainting) << c.what << ": painting was allowed with the view elsewhere";
+    }
+}
+
+TEST_F(TextBoxTest, ShortTextsAndTextsNoSliceMayHoldGoInWhole) {
+    TextBoxDescription limitedDescription = kHostBoxDescription;
+    limitedDescription.maxLength = 10;
+    auto limited = makeTextBox(gWindow, limitedDescription, {420, 46, 100, 100}, L"", 10, 0, nullptr);
+    ASSERT_NE(nullptr, limited);
+    const std::string longText = hostsLike(200 * 1024);
+    const struct {
+        const char* what;
+        TextBox* target;
+        std::string text;
+    } cases[] = {
+        {"a text one replacement takes quickly", &box(kHost), hostsLike(40 * 1024)},
+        {"the empty text", &box(kHost), ""},
+        {"a single-line box", &box(kAddress), longText},
+        {"a text past the typing limit", limited.get(), longText},
+    };
+    for (const auto& c : cases) {
+        Pauses pauses;
+        EXPECT_EQ(BoxLoad::whole, c.target->loadText(c.text, pauses.counter(boxWindow(*c.target))))
+            << c.what;
+        EXPECT_TRUE(pauses.cuts.empty()) << c.what << ": loaded in " << pauses.cuts.size() + 1 << " slices";
+        EXPECT_TRUE(readBoxText(*c.target).value_or("") == c.text) << c.what;
+    }
+    // The same long text in the large box goes in slices.
+    Pauses pauses;
+    EXPECT_EQ(BoxLoad::whole, box(kHost).loadText(longText, pauses.counter(edit(kHost))));
+    EXPECT_FALSE(pauses.cuts.empty());
+}
+
+TEST_F(TextBoxTest, ALoadStopsWhenTheWindowCloses) {
+    // A window of its own, closed between the second and third slices as a user would.
+    HWND parent = CreateWindowExW(0, L"KelvaneTextBoxTest", L"closed while loading",
+                                  WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, 40, 40, 530, 498,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, parent);
+    auto host = makeTextBox(parent, kHostBoxDescription, kRows[kHost].rect, L"", 11, 0, nullptr);
+    ASSERT_NE(nullptr, host);
+    int pauses = 0;
+    const BetweenSlices closing = [&](bool) {
+        if (++pauses == 2) DestroyWindow(parent);
+        return IsWindow(parent) != FALSE;
+    };
+    EXPECT_EQ(BoxLoad::closed, host->loadText(entries(100), closing, kEveryLine));
+    EXPECT_EQ(2, pauses) << "the load went on after the window closed";
+    EXPECT_EQ(nullptr, boxWindow(*host));
+}
+
+// An edit control that finds no memory after a while: what EM_REPLACESEL and WM_SETTEXT do then
+// (the text stays as it was, the parent hears EN_ERRSPACE).
+struct OutOfMemory {
+    int replacementsLeft;
+    int settingsLeft;
+};
+
+LRESULT CALLBACK outOfMemoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR data) {
+    auto* memory = reinterpret_cast<OutOfMemory*>(data);
+    const bool setsText = message == WM_SETTEXT && lParam && *reinterpret_cast<const wchar_t*>(lParam);
+    if ((message == EM_REPLACESEL && memory->replacementsLeft-- <= 0) ||
+        (setsText && memory->settingsLeft-- <= 0)) {
+        SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), EN_ERRSPACE),
+                     reinterpret_cast<LPARAM>(window));
+        return message == WM_SETTEXT ? FALSE : 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST_F(TextBoxTest, ALoadTheControlHasNoMemoryForIsRefusedAndLeavesTheBoxEmpty) {
+    const struct {
+        const char* what;
+        OutOfMemory memory;
+        std::string text;
+        SlicePacing pacing;
+    } cases[] = {
+        {"the third slice", {2, 100}, entries(100), kEveryLine},
+        {"one replacement", {100, 0}, entries(100), SlicePacing()},
+    };
+    const HWND window = edit(kHost);
+    for (const auto& c : cases) {
+        setBoxText(box(kHost), "before");
+        ASSERT_TRUE(e2e::editAsAUser(window, L"typed", test::kAnswerMs)) << c.what;
+        OutOfMemory memory = c.memory;
+        ASSERT_TRUE(SetWindowSubclass(window, outOfMemoryProc, 77, reinterpret_cast<DWORD_PTR>(&memory)));
+        Pauses pauses;
+        const BoxLoad result = box(kHost).loadText(c.text, pauses.counter(window), c.pacing);
+        RemoveWindowSubclass(window, outOfMemoryProc, 77);
+        EXPECT_EQ(BoxLoad::refused, result) << c.what;
+        const BoxState refused = stateOf(window);
+        setBoxText(box(kHost), "");
+        expectSameState(stateOf(window), refused, c.what);
+    }
+}
+
 // Figures for the report, not a test: run with --gtest_also_run_disabled_tests.
 TEST_F(TextBoxTest, DISABLED_Timing) {
     using Clock = std::chrono::steady_clock;
@@ -717,6 +925,67 @@ TEST_F(TextBoxTest, DISABLED_Timing) {
                     GetACP(), text.size(), (long long)ms(t1 - t0), (long long)ms(t2 - t1),
                     (long long)ms(t3 - t2), (long long)ms(t4 - t3), (long long)ms(t5 - t4b),
                     (long long)ms(t6 - t5));
+    }
+}
+
+// Figures for choosing the pace of a load, not a test: run with
+// --gtest_also_run_disabled_tests. Loads of 5 MB of entries (as the benchmark's) at several
+// paces beside one WM_SETTEXT, with the longest wait of another thread for an answer, the
+// time of the slices, of the pauses and of the pauses that painted.
+TEST_F(TextBoxTest, DISABLED_LoadTiming) {
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const HWND window = edit(kHost);
+    const std::string text = hostsLines(size_t(5) << 20, "0.0.0.0 ads%06d.example.com\r\n");
+    const std::wstring wide = decodeBoxText(text);
+    for (int run = 0; run < 2; ++run) {
+        SetWindowTextW(window, L"");
+        pumpMessages();
+        test::AnswerWatch wholeWatch(gWindow);
+        auto t0 = Clock::now();
+        SetWindowTextW(window, wide.c_str());
+        const double whole = ms(Clock::now() - t0);
+        const double wholeWait = wholeWatch.stop();
+        std::printf("cp%u 5 MB: WM_SETTEXT %.0f ms (longest wait %.0f)\n", GetACP(), whole, wholeWait);
+        for (double sliceMs : {100.0, 150.0, 200.0}) {
+            SetWindowTextW(window, L"");
+            pumpMessages();
+            int slices = 1, repaints = 0;
+            double sliceTotal = 0, longestSlice = 0, pauses = 0, painting = 0;
+            auto last = Clock::now();
+            const BetweenSlices pause = [&](bool repaint) {
+                const auto start = Clock::now();
+                sliceTotal += ms(start - last);
+                longestSlice = std::max(longestSlice, ms(start - last));
+                ++slices;
+                MSG message;
+                const UINT which = repaint ? 0 : PM_QS_SENDMESSAGE | PM_QS_INPUT | PM_QS_POSTMESSAGE;
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+                last = Clock::now();
+                pauses += ms(last - start);
+                if (repaint) {
+                    ++repaints;
+                    painting += ms(last - start);
+                }
+                return true;
+            };
+            SlicePacing pacing;
+            pacing.sliceMs = sliceMs;
+            test::AnswerWatch watch(gWindow);
+            t0 = Clock::now();
+            last = t0;
+            box(kHost).loadText(text, pause, pacing);
+            const double loaded = ms(Clock::now() - t0);
+            const double wait = watch.stop();
+            std::printf("  slices of %.0f ms: %.0f ms = %.2f x; %d slices, %.0f ms (longest %.0f); "
+                        "pauses %.0f ms, %d painting %.0f ms; longest wait %.0f ms\n",
+                        sliceMs, loaded, loaded / whole, slices, sliceTotal, longestSlice, pauses,
+                        repaints, painting, wait);
+            std::fflush(stdout);
+        }
     }
 }
 
