@@ -9,6 +9,15 @@ namespace {
 // costs of a slice would be most of its time.
 constexpr std::size_t kShortestSlice = 4 * 1024;
 
+// The middle one of the first `known` (1 to 3) values, the lower of two.
+double middleOf(const double (&values)[3], std::size_t known) {
+    const double a = values[0];
+    const double b = values[1];
+    if (known == 1) return a;
+    if (known == 2) return std::min(a, b);
+    return std::max(std::min(a, b), std::min(std::max(a, b), values[2]));
+}
+
 }  // namespace
 
 SliceSizer::SliceSizer(const SlicePacing& pacing)
@@ -17,16 +26,19 @@ SliceSizer::SliceSizer(const SlicePacing& pacing)
 void SliceSizer::sliceTook(std::size_t length, double ms) {
     if (pacing_.sliceMs <= 0) return;
     // Below a millisecond the counter's reading says little; such a slice was quick.
-    const double lastRate = static_cast<double>(length) / std::max(ms, 1.0);
-    rates_[count_++ % kRatesKept] = lastRate;
-    // The middle one of the last three rates, the lower of two: one slice that went quicker
-    // than the others makes no long one.
-    double kept[kRatesKept];
-    const std::size_t known = std::min(count_, kRatesKept);
-    std::copy(rates_, rates_ + known, kept);
-    std::sort(kept, kept + known);
-    const double rate = std::min(lastRate, kept[(known - 1) / 2]);
-    const auto timed = static_cast<std::size_t>(rate * pacing_.sliceMs);
+    ms = std::max(ms, 1.0);
+    const double lastRate = static_cast<double>(length) / ms;
+    quickestRate_ = std::max(quickestRate_, lastRate);
+    const std::size_t slot = count_++ % kKept;
+    rates_[slot] = lastRate;
+    fixedCosts_[slot] = ms - static_cast<double>(length) / quickestRate_;
+    const std::size_t known = std::min(count_, kKept);
+    // One slice that went quicker than the others makes no long one, nor one slow one a long
+    // slice time.
+    const double rate = std::min(lastRate, middleOf(rates_, known));
+    const double aimMs = std::clamp(middleOf(fixedCosts_, known) / pacing_.fixedCostShare, pacing_.sliceMs,
+                                    std::max(pacing_.sliceMs, pacing_.longestSliceMs));
+    const auto timed = static_cast<std::size_t>(rate * aimMs);
     const std::size_t last = std::max(length, kShortestSlice);
     next_ = std::max(std::clamp(timed, last / 2, last * 2), kShortestSlice);
 }

@@ -20,22 +20,31 @@ struct SlicePacing {
     // What each slice should take, the window answering between two. Besides its characters
     // a slice costs the control a few milliseconds (its walk over all its lines) while it is
     // not drawn (TextBox::setDrawn): slices of 100 ms made a load of 5 MB 1.02 to 1.04 times
-    // one replacement, with the longest wait 150 ms. Under Wine lines that wrap cost more:
-    // after every change the control finds the break opportunities of its whole text again,
-    // some 70 ms at 4 MB of a list with Chinese comments.
+    // one replacement, with the longest wait 150 ms.
     double sliceMs = 100;
+    // Under Wine lines that wrap cost more: after every change in which one does, the control
+    // finds the break opportunities of its whole text again, some 25 ms more for each million
+    // characters of a list with Chinese comments, which made slices of 100 ms 1.6 to 1.9
+    // times one replacement. Where that fixed cost is more than this share of sliceMs, slices
+    // take longer, so that it is this share of theirs, up to longestSliceMs (1.38 at 4 MB,
+    // the longest wait 0.3 s).
+    double fixedCostShare = 0.25;
+    double longestSliceMs = 250;
     // How often the window paints while the box fills. Painting the box scrolled to the end of
     // a long text costs 28 ms at 5 MB (the control walks its lines from the first for each
     // line it draws); with its first line in view, a few.
     double repaintMs = 500;
 };
 
-// Sizes slices by time: each as long as the control's rate on the last slices makes sliceMs,
-// so that a slow or busy machine gets shorter slices as the load goes on. The rate is the
-// last slice's or the middle one of the last three, whichever is lower, and a slice is at most
-// twice the one before and at least half: one quick slice does not make a long one, nor one
-// that another program held up many short ones. With sliceMs 0 every slice is
-// firstSliceLength long (for tests that place the cuts).
+// Sizes slices by time: each as long as the control's rate on the last slices makes the
+// slice's time, so that a slow or busy machine gets shorter slices as the load goes on. The
+// rate is the last slice's or the middle one of the last three, whichever is lower, and a
+// slice is at most twice the one before and at least half: one quick slice does not make a
+// long one, nor one that another program held up many short ones. The slice's time is sliceMs,
+// or longer where a slice's fixed cost is more than fixedCostShare of it: what a slice took
+// beyond its characters at the quickest rate of the load, the middle one of the last three (a
+// machine that slows down for good looks the same, and gets slices of up to longestSliceMs).
+// With sliceMs 0 every slice is firstSliceLength long (for tests that place the cuts).
 class SliceSizer {
 public:
     explicit SliceSizer(const SlicePacing& pacing);
@@ -43,10 +52,12 @@ public:
     void sliceTook(std::size_t length, double ms);
 
 private:
-    static constexpr std::size_t kRatesKept = 3;
+    static constexpr std::size_t kKept = 3;
     const SlicePacing& pacing_;
     std::size_t next_;
-    double rates_[kRatesKept] = {};  // characters per millisecond of the last slices
+    double rates_[kKept] = {};       // characters per millisecond of the last slices
+    double fixedCosts_[kKept] = {};  // what they took beyond their characters, in ms
+    double quickestRate_ = 0;
     std::size_t count_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace kelvane {
@@ -31,13 +32,15 @@ TEST(SliceEnd, EndsJustAfterALineFeed) {
     }
 }
 
-// A control that takes fixedMs for each slice and then msPerThousand for each thousand of its
-// characters.
+// A control that takes fixedMs for each slice, and fixedMsPerMillion more for each million
+// characters it holds already, and then msPerThousand for each thousand of the slice's.
 struct SimulatedControl {
     double fixedMs;
     double msPerThousand;
-    double took(std::size_t length) const {
-        return fixedMs + msPerThousand * static_cast<double>(length) / 1000;
+    double fixedMsPerMillion = 0;
+    double took(std::size_t length, std::size_t holding = 0) const {
+        return fixedMs + fixedMsPerMillion * static_cast<double>(holding) / 1e6 +
+               msPerThousand * static_cast<double>(length) / 1000;
     }
 };
 
@@ -50,6 +53,29 @@ double lastSliceMs(SliceSizer& sizer, const SimulatedControl& control, int slice
         sizer.sliceTook(length, ms);
     }
     return ms;
+}
+
+// A whole load of `characters` by the sizer: how much longer than the characters alone it
+// took, and its longest slice.
+struct Load {
+    double ratio;
+    double longestMs;
+};
+Load load(const SimulatedControl& control, std::size_t characters) {
+    const SlicePacing pacing;
+    SliceSizer sizer(pacing);
+    Load result{0, 0};
+    double totalMs = 0;
+    for (std::size_t held = 0; held < characters;) {
+        const std::size_t length = std::min(sizer.nextLength(), characters - held);
+        const double ms = control.took(length, held);
+        sizer.sliceTook(length, ms);
+        totalMs += ms;
+        result.longestMs = std::max(result.longestMs, ms);
+        held += length;
+    }
+    result.ratio = totalMs / (control.msPerThousand * static_cast<double>(characters) / 1000);
+    return result;
 }
 
 TEST(SliceSizer, SlicesSettleAtTheirTimeOnAnyMachine) {
@@ -70,6 +96,30 @@ TEST(SliceSizer, SlicesSettleAtTheirTimeOnAnyMachine) {
     }
 }
 
+// Wine's control finds the break opportunities of its whole text again after each change in
+// which a line wraps: a fixed cost that grows with the text, some 25 ms for each million
+// characters of a list with Chinese comments. Its slices grow until that cost is
+// fixedCostShare of theirs, up to longestSliceMs; without it they stay at sliceMs.
+TEST(SliceSizer, AControlWhoseChangesCostMoreAsItFillsGetsLongerSlices) {
+    const SlicePacing pacing;
+    const struct {
+        const char* what;
+        SimulatedControl control;
+        std::size_t characters;
+        double mostRatio;
+        double longestMs;
+    } cases[] = {
+        {"5 M characters of lines that do not wrap", {3, 1.0, 1}, 5u << 20, 1.07, pacing.sliceMs * 1.1},
+        {"4 M characters of a list that wraps", {3, 2.0, 25}, 4u << 20, 1.5,
+         pacing.longestSliceMs * 1.1},
+    };
+    for (const auto& c : cases) {
+        const Load loaded = load(c.control, c.characters);
+        EXPECT_LE(loaded.ratio, c.mostRatio) << c.what;
+        EXPECT_LE(loaded.longestMs, c.longestMs) << c.what;
+    }
+}
+
 TEST(SliceSizer, FollowsAMachineThatSlowsDownAndShrugsOffOneDelay) {
     const SlicePacing pacing;
     SliceSizer sizer(pacing);
@@ -84,12 +134,13 @@ TEST(SliceSizer, FollowsAMachineThatSlowsDownAndShrugsOffOneDelay) {
     EXPECT_LE(sizer.nextLength(), settled);
     EXPECT_NEAR(pacing.sliceMs, lastSliceMs(sizer, quick, 4), pacing.sliceMs * 0.05);
 
-    // The machine becomes four times slower for good: the slices get shorter, and within a
-    // few take their time again.
+    // The machine becomes four times slower for good: the slices get shorter. What each
+    // takes beyond its characters at the earlier rate looks like a control's fixed cost, so
+    // they take up to longestSliceMs, never more.
     const SimulatedControl slow{20, 6.4};
     EXPECT_LT(lastSliceMs(sizer, slow, 1), pacing.sliceMs * 4);
-    EXPECT_NEAR(pacing.sliceMs, lastSliceMs(sizer, slow, 4), pacing.sliceMs * 0.05);
-    EXPECT_LT(sizer.nextLength(), settled / 3);
+    EXPECT_NEAR(pacing.longestSliceMs, lastSliceMs(sizer, slow, 6), pacing.longestSliceMs * 0.05);
+    EXPECT_LT(sizer.nextLength(), settled);
 }
 
 TEST(SliceSizer, WithoutATimeEverySliceHasTheFirstLength) {
