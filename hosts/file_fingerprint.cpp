@@ -137,4 +137,8 @@ FileFingerprint unknownContent() {
     return {true, -1, 0};
 }
 
+bool isUnknownContent(const FileFingerprint& fingerprint) {
+    return fingerprint.size < 0;
+}
+
 }  // namespace kelvane

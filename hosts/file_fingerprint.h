@@ -44,5 +44,6 @@ FileFingerprint missingFile();
 // What a Read that could not read the file knows of it: no file matches it, so a Save after
 // such a Read always finds the file changed.
 FileFingerprint unknownContent();
+bool isUnknownContent(const FileFingerprint& fingerprint);
 
 }  // namespace kelvane

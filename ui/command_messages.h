@@ -8,6 +8,9 @@ namespace kelvane {
 // Asked before Save writes over a hosts file that changed since this window read or saved it.
 const wchar_t* changedElsewhereQuestion();
 
+// Asked before Save writes over a hosts file that this window's last Read could not read.
+const wchar_t* unreadFileQuestion();
+
 // A command stopped for want of memory; the box and the hosts file are as they were.
 const wchar_t* outOfMemoryMessage();
 

@@ -109,7 +109,9 @@ void saveHostsFile(const CommandTarget& target) {
     FileFingerprint found;
     FileStatus status = writeHostsFileBytes(path, *bytes, expected, &found);
     while (status.cause == FileError::changedElsewhere) {
-        const int answer = showMessage(target.owner, changedElsewhereQuestion(),
+        const bool unread = expected && isUnknownContent(*expected);
+        const int answer = showMessage(target.owner,
+                                       unread ? unreadFileQuestion() : changedElsewhereQuestion(),
                                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
         if (answer != IDYES) return;
         expected = found;

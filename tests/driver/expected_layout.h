@@ -88,6 +88,10 @@ std::wstring readWarning(std::wstring_view cause, std::uint32_t systemCode);
 inline constexpr wchar_t kChangedElsewhereQuestion[] =
     L"Host 文件在上次读取或保存之后已被另一个程序修改。此时保存，会用编辑框中的内容替换整个 Host "
     L"文件，另一个程序所做的修改将会丢失。\n\n仍要保存吗？";
+// Asked instead when this window's last Read could not read the hosts file.
+inline constexpr wchar_t kUnreadFileQuestion[] =
+    L"上次读取时没能读取 Host 文件，编辑框中显示的不是它的内容。此时保存，会用编辑框中的内容替换整个 "
+    L"Host 文件。\n\n仍要保存吗？";
 // A command that ran out of memory and stopped; the program goes on.
 inline constexpr wchar_t kOutOfMemoryMessage[] =
     L"内存不足，无法完成这一操作。编辑框和 Host 文件都没有改变。";

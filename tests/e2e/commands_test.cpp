@@ -318,11 +318,12 @@ protected:
 
     // The question as the user meets it, while the file stays as the other program left it
     // and free for it to open.
-    void expectQuestion(HWND box, const std::optional<std::string>& file) {
+    void expectQuestion(HWND box, const std::optional<std::string>& file,
+                        const wchar_t* question = kChangedElsewhereQuestion) {
         ASSERT_NE(nullptr, box) << "no question, no message";
         const MessageBoxContent content = readMessageBox(box);
         EXPECT_EQ(std::wstring(kMessageCaption), content.caption);
-        EXPECT_EQ(narrow(kChangedElsewhereQuestion), narrow(content.text));
+        EXPECT_EQ(narrow(question), narrow(content.text));
         EXPECT_EQ(IDI_WARNING, messageBoxIcon(box));
         EXPECT_NE(nullptr, GetDlgItem(box, IDYES));
         EXPECT_NE(nullptr, GetDlgItem(box, IDNO));
@@ -427,7 +428,8 @@ TEST_F(ChangedElsewhereTest, RemovedOrCreatedSinceReadIsAChange) {
     answerNo(question, kChanged);
 }
 
-// A Read that could not read the file showed nothing of it: whatever the file holds, Save asks.
+// A Read that could not read the file showed nothing of it: whatever the file holds, Save asks,
+// saying so.
 TEST_F(ChangedElsewhereTest, AfterAReadThatCouldNotReadTheFileSaveAsks) {
     putHostsFile(kRead);
     {
@@ -439,7 +441,7 @@ TEST_F(ChangedElsewhereTest, AfterAReadThatCouldNotReadTheFileSaveAsks) {
         ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
     }
     HWND question = clickForMessage(c_.save);
-    expectQuestion(question, kRead);
+    expectQuestion(question, kRead, kUnreadFileQuestion);
     answerNo(question, kRead);
 }
 

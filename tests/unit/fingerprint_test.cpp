@@ -55,6 +55,9 @@ TEST(FileFingerprint, TellsFilesApart) {
     EXPECT_NE(unknownContent(), unknownContent()) << "what could not be read matches nothing";
     EXPECT_NE(unknownContent(), missingFile());
     EXPECT_NE(unknownContent(), fingerprintOf(""));
+    EXPECT_TRUE(isUnknownContent(unknownContent()));
+    EXPECT_FALSE(isUnknownContent(missingFile()));
+    EXPECT_FALSE(isUnknownContent(fingerprintOf("")));
 }
 
 TEST(ReadFileBytes, GivesTheFingerprintOfWhatItRead) {
