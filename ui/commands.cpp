@@ -118,8 +118,10 @@ void saveHostsFile(const CommandTarget& target) {
         status = writeHostsFileBytes(path, *bytes, expected, &found);
     }
     if (status.ok()) {
-        target.state.hostsFile = fingerprintOf(*bytes);
         showMessage(target.owner, L"Host 修改成功", 0);
+        // No other command runs while the message is up: what the file holds is learnt after
+        // it, so that the user does not wait for it.
+        target.state.hostsFile = fingerprintOf(*bytes);
     } else if (status.cause == FileError::tooLarge) {
         showOutOfMemory(target.owner);
     } else {
