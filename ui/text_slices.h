@@ -26,10 +26,11 @@ struct SlicePacing {
     // finds the break opportunities of its whole text again, some 25 ms more for each million
     // characters of a list with Chinese comments, which made slices of 100 ms 1.6 to 1.9
     // times one replacement. Where that fixed cost is more than this share of sliceMs, slices
-    // take longer, so that it is this share of theirs, up to longestSliceMs (1.38 at 4 MB,
-    // the longest wait 0.3 s).
+    // take longer, so that it is this share of theirs, up to longestSliceMs: 1.40 at 4 MB with
+    // the longest wait 258 ms (1.38 and 292 ms with 250 ms, which let a busy machine's slices
+    // of a 5 MB file grow past the 250 ms the window may go without answering).
     double fixedCostShare = 0.25;
-    double longestSliceMs = 250;
+    double longestSliceMs = 200;
     // How often the window paints while the box fills. Painting the box scrolled to the end of
     // a long text costs 28 ms at 5 MB (the control walks its lines from the first for each
     // line it draws); with its first line in view, a few.

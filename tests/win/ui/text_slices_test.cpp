@@ -110,7 +110,7 @@ TEST(SliceSizer, AControlWhoseChangesCostMoreAsItFillsGetsLongerSlices) {
         double longestMs;
     } cases[] = {
         {"5 M characters of lines that do not wrap", {3, 1.0, 1}, 5u << 20, 1.07, pacing.sliceMs * 1.1},
-        {"4 M characters of a list that wraps", {3, 2.0, 25}, 4u << 20, 1.5,
+        {"4 M characters of a list that wraps", {3, 2.0, 25}, 4u << 20, 1.6,
          pacing.longestSliceMs * 1.1},
     };
     for (const auto& c : cases) {
