@@ -289,13 +289,11 @@ FileStatus flushFile(FileHandle file) {
 
 // A folder opened for writing, as a file system asks of a program that flushes it.
 FileStatus flushFolder(const Path& folder) {
-    const HANDLE opened = CreateFileW(folder.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return failure(GetLastError());
-    const FileStatus status = outcome(FlushFileBuffers(opened));
-    CloseHandle(opened);
-    return status;
+    const OwnedFile opened(CreateFileW(folder.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!opened) return failure(GetLastError());
+    return outcome(FlushFileBuffers(opened.get()));
 }
 
 FileStatus closeFile(FileHandle file) {

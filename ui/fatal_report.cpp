@@ -1,5 +1,7 @@
 #include "ui/fatal_report.h"
 
+#include "hosts/win32_owners.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -48,9 +50,10 @@ DWORD WINAPI showReport(void* text) {
     // The box runs its own message loop, which would hand this thread's messages to our windows,
     // whose state the fault may have left broken: it is shown from a thread that has no window,
     // while this one waits and takes no message.
-    const HANDLE thread = CreateThread(nullptr, kReportStack, showReport, const_cast<wchar_t*>(text),
-                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (thread) WaitForSingleObject(thread, INFINITE);
+    const OwnedHandle thread(CreateThread(nullptr, kReportStack, showReport,
+                                          const_cast<wchar_t*>(text),
+                                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    if (thread) WaitForSingleObject(thread.get(), INFINITE);
     std::_Exit(kFatalExitCode);
 }
 
