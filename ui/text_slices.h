@@ -7,33 +7,25 @@
 
 namespace kelvane {
 
-// The pace of a load. The defaults were measured under Wine (code page 936, the CJK font,
-// lines of hosts entries), where the edit control is slowest: its own layout of the lines,
-// about 1.6 ms per thousand characters, is nearly all the time a load takes.
+// The pace of a load. The defaults suit Wine (code page 936, the CJK font, lines of hosts
+// entries), where the edit control is slowest: its layout of the lines is nearly all of a load.
 struct SlicePacing {
-    // Texts up to this length go in with one replacement: it takes about 200 ms (106 ms for
-    // 64 K characters, 203 ms for 128 K), no longer than a slice and a pause between two,
-    // so slicing would only add to it.
+    // Texts up to this length go in with one replacement, which takes about as long as one
+    // slice and one pause: slicing them would only add to the load.
     std::size_t wholeUpTo = 128 * 1024;
     // The first slice, before anything has been measured: about 50 ms of the control's work.
     std::size_t firstSliceLength = 32 * 1024;
-    // What each slice should take, the window answering between two. Besides its characters
-    // a slice costs the control a few milliseconds (its walk over all its lines) while it is
-    // not drawn (TextBox::setDrawn): slices of 100 ms made a load of 5 MB 1.02 to 1.04 times
-    // one replacement, with the longest wait 150 ms.
+    // What each slice should take, the window answering between two.
     double sliceMs = 100;
-    // Under Wine lines that wrap cost more: after every change in which one does, the control
-    // finds the break opportunities of its whole text again, some 25 ms more for each million
-    // characters of a list with Chinese comments, which made slices of 100 ms 1.6 to 1.9
-    // times one replacement. Where that fixed cost is more than this share of sliceMs, slices
-    // take longer, so that it is this share of theirs, up to longestSliceMs: 1.40 at 4 MB with
-    // the longest wait 258 ms (1.38 and 292 ms with 250 ms, which let a busy machine's slices
-    // of a 5 MB file grow past the 250 ms the window may go without answering).
+    // Besides its characters a slice costs the control a fixed time that grows with the text
+    // (Wine's control finds the break opportunities of its whole text again after a change in
+    // which a line wraps). Where that is more than this share of sliceMs, slices take longer,
+    // so that it is this share of theirs, up to longestSliceMs: no longer, so that the window
+    // never goes a quarter of a second without answering.
     double fixedCostShare = 0.25;
     double longestSliceMs = 200;
-    // How often the window paints while the box fills. Painting the box scrolled to the end of
-    // a long text costs 28 ms at 5 MB (the control walks its lines from the first for each
-    // line it draws); with its first line in view, a few.
+    // How often the window paints while the box fills: painting a box scrolled to the end of a
+    // long text costs the control a walk over its lines, so the box shows its first line.
     double repaintMs = 500;
 };
 
