@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ std::wstring firstText(HWND MainWindowControls::*box) { return expectedControl(b
 // What Add appends to the large box with the small boxes as they start.
 const std::wstring kFirstEntry = L"\r\n" + firstText(&MainWindowControls::addressBox) + L"\t" +
                                  firstText(&MainWindowControls::nameBox);
+
+// The stock template's bytes, as Initialize puts them in the box.
+constexpr std::size_t kTemplateSize = 807;
 
 class CommandTest : public HostsFileTest {
 protected:
@@ -47,6 +51,16 @@ protected:
         if (!box) return std::nullopt;
         const std::wstring text = readMessageBox(box).text;
         answerDialog(box, IDOK);
+        return text;
+    }
+
+    // Answers a question Yes and the message that follows OK, and gives that message's text.
+    std::wstring answerYes(HWND question) {
+        if (!answerDialog(question, IDYES)) return L"<not answered>";
+        HWND next = waitForDialog(window_, kSmallCommandMs);
+        if (!next) return L"<no message>";
+        const std::wstring text = readMessageBox(next).text;
+        answerDialog(next, IDOK);
         return text;
     }
 
@@ -203,7 +217,7 @@ TEST_F(CommandTest, ReadOfAFileTooLargeToHoldWarnsAndTheProgramGoesOn) {
     ASSERT_TRUE(answerDialog(box, IDOK));
     EXPECT_TRUE(program_.running());
     ASSERT_TRUE(clickAndFinish(c_.initialize));
-    EXPECT_NE(L"", boxText(c_.hostBox)) << "the program no longer works";
+    EXPECT_EQ(kTemplateSize, boxBytes(c_.hostBox).size()) << "the program no longer works";
 }
 
 // ---- Save
@@ -280,11 +294,7 @@ TEST_P(RoundTripTest, ReadThenSaveGivesBackTheSameBytes) {
     HWND question = clickForMessage(c_.save);
     ASSERT_NE(nullptr, question) << rt.what;
     ASSERT_EQ(narrow(kChangedElsewhereQuestion), narrow(readMessageBox(question).text)) << rt.what;
-    ASSERT_TRUE(answerDialog(question, IDYES));
-    HWND saved = waitForDialog(window_, kSmallCommandMs);
-    ASSERT_NE(nullptr, saved) << rt.what;
-    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(saved).text) << rt.what;
-    ASSERT_TRUE(answerDialog(saved, IDOK));
+    ASSERT_EQ(std::wstring(kSavedMessage), answerYes(question)) << rt.what;
     EXPECT_EQ(printable(rt.file), printable(readFile(hostsPath_))) << rt.what;
 }
 
@@ -347,12 +357,6 @@ protected:
         EXPECT_EQ(printable(file), printable(readFile(hostsPath_)));
     }
 
-    // Answers Yes and gives the text of the message that follows.
-    std::wstring answerYes(HWND box) {
-        if (!answerDialog(box, IDYES)) return L"<not answered>";
-        HWND next = waitForDialog(window_, kSmallCommandMs);
-        return next ? readMessageBox(next).text : L"<no message>";
-    }
 };
 
 TEST_F(ChangedElsewhereTest, SaveAsksAndNoKeepsTheOtherProgramsChange) {
@@ -370,12 +374,7 @@ TEST_F(ChangedElsewhereTest, YesWritesTheBoxAndTheWindowsOwnSaveIsNotAskedAbout)
     readThenChange();
     HWND question = clickForMessage(c_.save);
     expectQuestion(question, kChanged);
-    HWND saved = nullptr;
-    ASSERT_TRUE(answerDialog(question, IDYES));
-    saved = waitForDialog(window_, kSmallCommandMs);
-    ASSERT_NE(nullptr, saved);
-    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(saved).text);
-    ASSERT_TRUE(answerDialog(saved, IDOK));
+    ASSERT_EQ(std::wstring(kSavedMessage), answerYes(question));
     EXPECT_EQ(printable(ansiBytes(kMine)), printable(readFile(hostsPath_)));
     EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer()) << "asked after its own Save";
 }
@@ -526,7 +525,7 @@ TEST_F(CommandTest, InitializeThenSaveWritesTheTemplate) {
     const std::optional<std::string> file = readFile(hostsPath_);
     ASSERT_TRUE(file);
     EXPECT_EQ(printable(shownTemplate), printable(*file));
-    EXPECT_EQ(807u, file->size());
+    EXPECT_EQ(kTemplateSize, file->size());
     // 23 lines, each a comment or empty, each ending in CR LF.
     std::vector<std::string> lines;
     size_t start = 0;
@@ -998,7 +997,8 @@ TEST_F(LongReadTest, InputDuringTheLoadReachesNothing) {
     ASSERT_TRUE(clickWithMouse(c_.save));
     HWND message = waitForDialog(window_, kLongListCommandMs);
     ASSERT_NE(nullptr, message) << "a click with the mouse does not reach Save";
-    answerDialog(message, IDOK);
+    EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(message).text);
+    ASSERT_TRUE(answerDialog(message, IDOK));
     EXPECT_EQ(static_cast<long long>(full()) + 1, fileSize(hostsPath_));
 }
 

@@ -81,7 +81,7 @@ protected:
             ASSERT_EQ(newBytes_, readFile(hostsPath_)) << "an uncut Save did not write the box";
         }();
         program_.end();
-        return saveMs;
+        return HasFatalFailure() ? -1 : saveMs;
     }
 
     // The moments of the kills, from 0 to a little beyond a whole Save, from a seed it prints.

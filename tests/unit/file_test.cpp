@@ -427,7 +427,7 @@ TEST(WriteThroughALink, WithoutAFinalPathWritesTheLinkedFileInPlace) {
     EXPECT_TRUE(platform.handles.empty());
 }
 
-// A plain file whose final path cannot be had is replaced at its path, as before.
+// A plain file whose final path cannot be had is replaced at its path, by a rename.
 TEST(WriteThroughALink, APlainFileWithoutAFinalPathIsReplacedAtItsPath) {
     fake::FakePlatform platform;
     platform.addFile(kHosts, kOld);

@@ -31,6 +31,8 @@ TEST(ContentHash, IsXxHash64) {
     EXPECT_EQ(0xEF46DB3751D8E999u, contentHash(""));
     EXPECT_EQ(0xD24EC4F1A98C6E5Bu, contentHash("a"));
     EXPECT_EQ(0x44BC2CF5AD770999u, contentHash("abc"));
+    EXPECT_EQ(0xFBCEA83C8A378BF1u, contentHash("Nobody inspects the spammish repetition"))
+        << "past one 32-byte stripe";
 }
 
 // Fed in pieces of every size, across the 32-byte stripes and the tail, the hash is that of the
@@ -68,7 +70,7 @@ TEST(ReadFileBytes, GivesTheFingerprintOfWhatItRead) {
     platform.holdElsewhere(kHosts, fake::Hold::exclusive);
     const FileBytes held = readFileBytes(kHosts);
     EXPECT_EQ(FileError::held, held.status.cause);
-    EXPECT_NE(held.fingerprint, fingerprintOf(kOld)) << "a file that was not read matched";
+    EXPECT_TRUE(isUnknownContent(held.fingerprint)) << "a file that was not read matched";
 }
 
 // How the file stands when Save comes, against what the window last knew of it.
@@ -77,6 +79,7 @@ struct ChangeCase {
     bool secondName;                   // written in place, under the journal
     std::optional<ByteString> before;  // the file when it was read; nothing: missing
     std::optional<ByteString> now;     // the file at Save
+    bool changed;
 };
 
 class SaveAfterAChange : public ::testing::TestWithParam<ChangeCase> {};
@@ -88,12 +91,11 @@ TEST_P(SaveAfterAChange, IsRefusedWithNothingWrittenAndWhatTheFileHoldsNow) {
     if (c.now) platform.addFile(kHosts, *c.now);
     if (c.now && c.secondName) platform.addHardLink(kHosts, L"D:\\other\\hosts");
     const FileFingerprint seen = c.before ? fingerprintOf(*c.before) : missingFile();
-    const FileFingerprint now = c.now ? fingerprintOf(*c.now) : missingFile();
     const auto before = snapshot(platform);
 
     FileFingerprint found;
     const FileStatus changed = writeFileBytes(kHosts, "mine", seen, &found);
-    if (seen == now) {
+    if (!c.changed) {
         EXPECT_EQ(FileStatus(), changed) << c.what << ": the file had not changed";
         EXPECT_EQ(ByteString("mine"), platform.bytesAt(kHosts)) << c.what;
         return;
@@ -101,7 +103,8 @@ TEST_P(SaveAfterAChange, IsRefusedWithNothingWrittenAndWhatTheFileHoldsNow) {
     EXPECT_EQ(FileError::changedElsewhere, changed.cause) << c.what;
     EXPECT_EQ(before, snapshot(platform)) << c.what << ": something was written";
     EXPECT_TRUE(platform.handles.empty()) << c.what;
-    EXPECT_EQ(now, found) << c.what << ": not what the file holds now";
+    EXPECT_EQ(c.now ? fingerprintOf(*c.now) : missingFile(), found)
+        << c.what << ": not what the file holds now";
     // Told of the change, the caller saves expecting what the file holds now.
     EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine", found)) << c.what;
     EXPECT_EQ(ByteString("mine"), platform.bytesAt(kHosts)) << c.what;
@@ -109,15 +112,15 @@ TEST_P(SaveAfterAChange, IsRefusedWithNothingWrittenAndWhatTheFileHoldsNow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveAfterAChange,
-    ::testing::Values(ChangeCase{"unchanged", false, kOld, kOld},
-                      ChangeCase{"unchanged, in place", true, kOld, kOld},
-                      ChangeCase{"missing then and now", false, std::nullopt, std::nullopt},
-                      ChangeCase{"a line added", false, kOld, kOld + "0.0.0.0 added\r\n"},
-                      ChangeCase{"rewritten at the same size", false, kOld, "127.0.0.1\tlocalhosT\r\n"s},
-                      ChangeCase{"rewritten at the same size, in place", true, kOld, "127.0.0.1\tlocalhosT\r\n"s},
-                      ChangeCase{"emptied", false, kOld, ""s},
-                      ChangeCase{"created since", false, std::nullopt, kOld},
-                      ChangeCase{"removed since", false, kOld, std::nullopt}),
+    ::testing::Values(ChangeCase{"unchanged", false, kOld, kOld, false},
+                      ChangeCase{"unchanged, in place", true, kOld, kOld, false},
+                      ChangeCase{"missing then and now", false, std::nullopt, std::nullopt, false},
+                      ChangeCase{"a line added", false, kOld, kOld + "0.0.0.0 added\r\n", true},
+                      ChangeCase{"rewritten at the same size", false, kOld, "127.0.0.1\tlocalhosT\r\n"s, true},
+                      ChangeCase{"rewritten at the same size, in place", true, kOld, "127.0.0.1\tlocalhosT\r\n"s, true},
+                      ChangeCase{"emptied", false, kOld, ""s, true},
+                      ChangeCase{"created since", false, std::nullopt, kOld, true},
+                      ChangeCase{"removed since", false, kOld, std::nullopt, true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SaveAfterAFailedRead, IsAlwaysAChange) {

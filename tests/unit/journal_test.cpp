@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,24 +71,24 @@ TEST(JournalForm, CutOrSpoiledIsNotWhole) {
 
 struct SettleCase {
     const char* what;
-    ByteString journal;                // "": none
+    ByteString journal;                // what the journal file holds
     std::optional<ByteString> file;    // the hosts file as the Save left it; nothing: missing
     FileStatus status;                 // of the next Read
     std::optional<ByteString> after;   // the hosts file after the Read
-    bool journalStays;
 };
 
 TEST(SettleJournal, TheNextReadFinishesACutShortSave) {
     const ByteString whole = journalOf(kOld, kNew);
     const SettleCase cases[] = {
-        {"the new bytes were all written", whole, kNew, {}, kNew, false},
-        {"no byte was written over yet", whole, kOld, {}, kOld, false},
-        {"the new bytes in part", whole, kNew + kOld.substr(kNew.size()), {}, kOld, false},
-        {"cut short before the end was set", whole, kNew.substr(0, 5), {}, kOld, false},
-        {"the journal itself cut short", whole.substr(0, whole.size() - 3), kOld, {}, kOld, false},
-        {"the journal's header cut short", whole.substr(0, 20), kOld, {}, kOld, false},
-        {"an empty journal", "x", kOld, {}, kOld, false},
-        {"the file is gone since", whole, std::nullopt, {FileError::notFound, 2}, std::nullopt, false},
+        {"the new bytes were all written", whole, kNew, {}, kNew},
+        {"no byte was written over yet", whole, kOld, {}, kOld},
+        {"the new bytes in part", whole, kNew + kOld.substr(kNew.size()), {}, kOld},
+        {"cut short before the end was set", whole, kNew.substr(0, 5), {}, kOld},
+        {"the journal itself cut short", whole.substr(0, whole.size() - 3), kOld, {}, kOld},
+        {"the journal's header cut short", whole.substr(0, 20), kOld, {}, kOld},
+        {"a one-byte journal", "x", kOld, {}, kOld},
+        {"an empty journal", "", kOld, {}, kOld},
+        {"the file is gone since", whole, std::nullopt, {FileError::notFound, 2}, std::nullopt},
     };
     for (const SettleCase& c : cases) {
         fake::FakePlatform platform;
@@ -98,7 +99,7 @@ TEST(SettleJournal, TheNextReadFinishesACutShortSave) {
         EXPECT_EQ(c.status, read.status) << c.what;
         EXPECT_EQ(c.after.value_or(""), read.bytes) << c.what;
         EXPECT_EQ(c.after, platform.bytesAt(kHosts)) << c.what;
-        EXPECT_EQ(c.journalStays, platform.files.count(kJournal) == 1) << c.what;
+        EXPECT_EQ(0u, platform.files.count(kJournal)) << c.what << ": the journal stayed";
         EXPECT_TRUE(platform.handles.empty()) << c.what;
     }
 }
@@ -131,40 +132,6 @@ TEST(SettleJournal, AJournalThatCannotBeSettledStopsReadAndSaveAndStays) {
     EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine"));
     const std::map<Path, ByteString> expected = {{kHosts, "mine"}};
     EXPECT_EQ(expected, snapshot(platform));
-}
-
-// ---- A Save in place
-
-class InPlace : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform.addFile(kHosts, kOld);
-        platform.addHardLink(kHosts, kOtherName);
-    }
-    fake::FakePlatform platform;
-};
-
-// Wherever a Save in place stops, a file that is neither the old nor the new one stands beside
-// a whole journal, flushed, that holds the old bytes.
-TEST_F(InPlace, AFileNeitherOldNorNewAlwaysHasAWholeJournalBesideIt) {
-    int mixed = 0;
-    for (int call = 1; call < 80; ++call) {
-        fake::FakePlatform stopped;
-        stopped.addFile(kHosts, kOld);
-        stopped.addHardLink(kHosts, kOtherName);
-        stopped.endAtCall(call, End::tornWrite);
-        writeFileBytes(kHosts, kNew);
-        const ByteString now = stopped.bytesAt(kHosts).value_or("<missing>");
-        if (now == kOld || now == kNew) continue;
-        ++mixed;
-        ASSERT_EQ(1u, stopped.files.count(kJournal)) << "no journal at call " << call;
-        const fake::File& journal = stopped.files[kJournal];
-        EXPECT_EQ(journal.bytes, journal.durable) << "the journal was not flushed at call " << call;
-        const std::optional<SaveJournal> parsed = parseJournal(journal.bytes);
-        ASSERT_TRUE(parsed) << "the journal is not whole at call " << call;
-        EXPECT_EQ(kOld, ByteString(parsed->oldBytes));
-    }
-    EXPECT_GT(mixed, 0) << "no call left the file half written: the walk shows nothing";
 }
 
 // ---- Every call of a Save in turn
@@ -236,10 +203,25 @@ void expectWhole(const fake::FakePlatform& platform, const Layout& layout, const
     EXPECT_EQ(0u, platform.files.count(kJournal)) << what << ": the journal stayed after the Read";
 }
 
+// Where a Save in place stops with the file neither the old nor the new one, a whole journal
+// that holds the old bytes, flushed, stands beside it.
+void expectJournalOfAMixedFile(fake::FakePlatform& platform, const std::string& what, int& mixed) {
+    const ByteString now = platform.bytesAt(kHosts).value_or("<missing>");
+    if (now == kOld || now == kNew) return;
+    ++mixed;
+    ASSERT_EQ(1u, platform.files.count(kJournal)) << what << ": no journal";
+    const fake::File& journal = platform.files[kJournal];
+    EXPECT_EQ(journal.bytes, journal.durable) << what << ": the journal was not flushed";
+    const std::optional<SaveJournal> parsed = parseJournal(journal.bytes);
+    ASSERT_TRUE(parsed) << what << ": the journal is not whole";
+    EXPECT_EQ(kOld, ByteString(parsed->oldBytes)) << what;
+}
+
 TEST(CrashWalk, AfterASaveEndedAtAnyCallTheNextReadFindsTheOldOrTheNewFileWhole) {
     for (const Layout& layout : kLayouts) {
         const int calls = callsOfASave(layout);
         ASSERT_GT(calls, 5) << layout.what;
+        int mixed = 0;
         for (End how : {End::kill, End::tornWrite, End::powerCut}) {
             for (int call = 1; call <= calls; ++call) {
                 const std::string what = std::string(layout.what) + ", " + endName(how) + " at call " +
@@ -248,6 +230,7 @@ TEST(CrashWalk, AfterASaveEndedAtAnyCallTheNextReadFindsTheOldOrTheNewFileWhole)
                 layout.arrange(platform);
                 platform.endAtCall(call, how);
                 writeFileBytes(kHosts, kNew, before(layout));
+                if (!layout.renamed && how == End::tornWrite) expectJournalOfAMixedFile(platform, what, mixed);
                 platform.restart();
                 expectWhole(platform, layout, readFileBytes(kHosts), what);
                 // Then the next Save succeeds and leaves nothing of ours.
@@ -256,9 +239,14 @@ TEST(CrashWalk, AfterASaveEndedAtAnyCallTheNextReadFindsTheOldOrTheNewFileWhole)
                 for (const Path& name : layout.names) {
                     EXPECT_EQ(ByteString("after"), platform.bytesAt(name)) << what;
                 }
-                EXPECT_EQ(layout.names.size() - (layout.names.size() > 1 ? 1u : 0u), platform.files.size())
-                    << what << ": a file of ours stayed";
+                for (const auto& [path, file] : platform.files) {
+                    EXPECT_NE(layout.names.end(), std::find(layout.names.begin(), layout.names.end(), path))
+                        << what << ": a file of ours stayed";
+                }
             }
+        }
+        if (!layout.renamed) {
+            EXPECT_GT(mixed, 0) << layout.what << ": no call left the file half written, the walk shows nothing";
         }
     }
 }

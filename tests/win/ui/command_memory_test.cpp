@@ -178,7 +178,8 @@ TEST_F(CommandMemory, SaveWhoseStoreRunsOutOfMemoryLeavesTheFileAsItWas) {
     expectOutOfMemory(Command::save, 3u << 19, "Save, the store's journal");
     EXPECT_TRUE(readFile(hosts_) == old);
     EXPECT_TRUE(readFile(second) == old);
-    EXPECT_TRUE(filesStartingWith(folderOf(hosts_), L"kelvane-save").empty());
+    EXPECT_TRUE(filesStartingWith(folderOf(hosts_), e2e::kSaveTempPrefix).empty());
+    EXPECT_FALSE(fileExists(folderOf(hosts_) + L"\\" + e2e::kSaveJournalName));
 }
 
 TEST_F(CommandMemory, AddThatRunsOutOfMemoryLeavesTheBoxAsItWas) {

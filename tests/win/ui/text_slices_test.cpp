@@ -84,7 +84,7 @@ TEST(SliceSizer, SlicesSettleAtTheirTimeOnAnyMachine) {
         const char* what;
         SimulatedControl control;
     } cases[] = {
-        {"this machine under Wine", {5, 1.6}},
+        {"Wine, code page 936", {5, 1.6}},
         {"a machine ten times quicker", {0.5, 0.16}},
         {"a machine five times slower", {25, 8}},
     };
