@@ -105,7 +105,8 @@ struct PlatformCalls {
     void (*sleep)(std::uint32_t milliseconds);
 
     // Makes the resolver forget the names it has cached, so that a changed hosts file counts
-    // at once. Nothing to report: where there is no such service, there is no cache.
+    // at once. Nothing to report: where there is no such service, there is no cache. Allocates
+    // nothing and never throws: it runs after the file is replaced.
     void (*flushResolverCache)();
 
     // The shell's copy with its own dialogs. Both lists hold zero-terminated paths followed by

@@ -311,15 +311,17 @@ FileStatus deleteFile(const Path& path) {
     return outcome(DeleteFileW(path.c_str()));
 }
 
-// What ipconfig /flushdns does. dnsapi.dll is loaded from the system folder once, and stays
-// for the next Save.
+// What ipconfig /flushdns does. dnsapi.dll is loaded from the system folder at the first call
+// and stays for the next Save; nothing here allocates.
 void flushResolverCache() {
     using FlushFunction = BOOL(WINAPI*)();
-    static const FlushFunction flush = []() -> FlushFunction {
+    static bool looked = false;
+    static FlushFunction flush = nullptr;
+    if (!looked) {
+        looked = true;
         const SystemLibrary dnsapi = loadSystemLibrary(L"dnsapi.dll");
-        if (!dnsapi.module) return nullptr;
-        return libraryFunction<FlushFunction>(dnsapi.module, "DnsFlushResolverCache");
-    }();
+        if (dnsapi.module) flush = libraryFunction<FlushFunction>(dnsapi.module, "DnsFlushResolverCache");
+    }
     if (flush) flush();
 }
 

@@ -1,5 +1,7 @@
 #include "hosts/system_library.h"
 
+#include <cwchar>
+
 namespace kelvane {
 
 SystemFolder systemFolder() {
@@ -20,11 +22,17 @@ SystemFolder systemFolder() {
     return {Path(), error != ERROR_SUCCESS ? error : ERROR_INSUFFICIENT_BUFFER};
 }
 
-SystemLibrary loadSystemLibrary(const wchar_t* fileName) {
-    const SystemFolder folder = systemFolder();
-    if (folder.path.empty()) return {nullptr, folder.error};
-    const Path library = folder.path + L"\\" + fileName;
-    const HMODULE module = LoadLibraryExW(library.c_str(), nullptr, 0);
+SystemLibrary loadSystemLibrary(const wchar_t* fileName) noexcept {
+    // A buffer of its own, not a string: this runs where nothing may allocate (after a Save).
+    // No Windows lies in a folder of MAX_PATH characters or more.
+    wchar_t library[2 * MAX_PATH];
+    const UINT length = GetSystemDirectoryW(library, MAX_PATH);
+    if (length == 0) return {nullptr, GetLastError()};
+    const std::size_t nameLength = std::wcslen(fileName);
+    if (length >= MAX_PATH || nameLength + 2 > MAX_PATH) return {nullptr, ERROR_INSUFFICIENT_BUFFER};
+    library[length] = L'\\';
+    std::wmemcpy(library + length + 1, fileName, nameLength + 1);
+    const HMODULE module = LoadLibraryExW(library, nullptr, 0);
     if (!module) return {nullptr, GetLastError()};
     return {module, ERROR_SUCCESS};
 }

@@ -19,12 +19,12 @@ SystemFolder systemFolder();
 
 // A library of the system folder, loaded by its full path; null, with the system's error code,
 // when it cannot be. A loaded library is never freed: what it made, and what it handed out,
-// may be in use until the process ends.
+// may be in use until the process ends. Allocates nothing.
 struct SystemLibrary {
     HMODULE module = nullptr;
     DWORD error = ERROR_SUCCESS;
 };
-SystemLibrary loadSystemLibrary(const wchar_t* fileName);
+SystemLibrary loadSystemLibrary(const wchar_t* fileName) noexcept;
 
 // A function of a loaded library as a pointer of its own type; null when it has none.
 template <typename Function>
