@@ -1,5 +1,7 @@
 #include "hosts/file_fingerprint.h"
 
+#include "hosts/little_endian.h"
+
 #include <cstring>
 
 namespace kelvane {
@@ -14,26 +16,6 @@ constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5u;
 
 std::uint64_t rotateLeft(std::uint64_t value, int bits) {
     return (value << bits) | (value >> (64 - bits));
-}
-
-bool littleEndian() {
-    const std::uint16_t one = 1;
-    unsigned char first;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
-}
-
-// Little-endian whatever the machine: one load where the machine is so, as every Windows is.
-template <typename Word>
-Word readLittleEndian(const unsigned char* p) {
-    Word value;
-    if (littleEndian()) {
-        std::memcpy(&value, p, sizeof value);
-        return value;
-    }
-    value = 0;
-    for (int i = static_cast<int>(sizeof value) - 1; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
 }
 
 std::uint64_t read64(const unsigned char* p) {
@@ -116,29 +98,28 @@ std::uint64_t contentHash(std::string_view bytes) {
 }
 
 bool operator==(const FileFingerprint& a, const FileFingerprint& b) {
-    // unknownContent() has the one negative size, and matches nothing.
-    return a.exists == b.exists && a.size == b.size && a.hash == b.hash && a.size >= 0;
+    if (a.state != b.state) return false;
+    return a.state != FileFingerprint::State::bytes || (a.size == b.size && a.hash == b.hash);
 }
 
 bool operator!=(const FileFingerprint& a, const FileFingerprint& b) {
     return !(a == b);
 }
 
+bool knownToHoldTheSame(const FileFingerprint& known, const FileFingerprint& now) {
+    return known.state != FileFingerprint::State::unknown && known == now;
+}
+
 FileFingerprint fingerprintOf(std::string_view bytes) {
-    return {true, static_cast<std::int64_t>(bytes.size()), contentHash(bytes)};
+    return {FileFingerprint::State::bytes, static_cast<std::int64_t>(bytes.size()), contentHash(bytes)};
 }
 
 FileFingerprint missingFile() {
-    return {};
+    return {FileFingerprint::State::missing, 0, 0};
 }
 
 FileFingerprint unknownContent() {
-    // No file has a negative size.
-    return {true, -1, 0};
-}
-
-bool isUnknownContent(const FileFingerprint& fingerprint) {
-    return fingerprint.size < 0;
+    return {FileFingerprint::State::unknown, 0, 0};
 }
 
 }  // namespace kelvane

@@ -28,22 +28,28 @@ private:
 
 std::uint64_t contentHash(std::string_view bytes);
 
+// What a file held: no file, bytes (their count and hash), or content that could not be read.
 struct FileFingerprint {
-    bool exists = false;
-    std::int64_t size = 0;
-    std::uint64_t hash = 0;
+    enum class State { missing, bytes, unknown };
+    State state = State::missing;
+    std::int64_t size = 0;   // of the bytes
+    std::uint64_t hash = 0;  // of the bytes
 };
 
+// The same fingerprint: two unknown contents are the same fingerprint, not the same bytes.
 bool operator==(const FileFingerprint& a, const FileFingerprint& b);
 bool operator!=(const FileFingerprint& a, const FileFingerprint& b);
+
+// Whether a file known to hold `known` holds the same now: unknown content is known to hold
+// nothing, so it never matches, not even unknown content.
+bool knownToHoldTheSame(const FileFingerprint& known, const FileFingerprint& now);
 
 // A file that holds these bytes.
 FileFingerprint fingerprintOf(std::string_view bytes);
 // No file at all.
 FileFingerprint missingFile();
-// What a Read that could not read the file knows of it: no file matches it, so a Save after
-// such a Read always finds the file changed.
+// What a Read that could not read the file knows of it: a Save after such a Read always finds
+// the file changed.
 FileFingerprint unknownContent();
-bool isUnknownContent(const FileFingerprint& fingerprint);
 
 }  // namespace kelvane

@@ -34,6 +34,7 @@ enum class FileError {
     writeFailed,    // a write failed or took fewer bytes than it was given
     notVerified,    // read back, the file does not hold what was written
     changedElsewhere,  // the file no longer holds what the caller last knew it to hold
+    settledFirst,      // a Save cut short before had to be settled first: nothing else was done
     other,
 };
 
@@ -45,6 +46,15 @@ struct FileStatus {
     std::uint32_t systemCode = 0;
 
     bool ok() const { return cause == FileError::none; }
+};
+
+// What a Save left of the file, whatever its status says.
+enum class FileLeft {
+    asItWas,   // untouched, or its old bytes put back and read back
+    replaced,  // it holds the new bytes: read back when the status is ok; otherwise the new file
+               // took its place but could not be read back as written
+    torn,      // written over in part: the journal beside it holds the old bytes, and the next
+               // Read or Save puts them back
 };
 
 }  // namespace kelvane

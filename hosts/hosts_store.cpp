@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <new>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +39,7 @@ const ByteString& emptyByteString() noexcept {
     return empty;
 }
 
-void fixProgramDirectory() noexcept {
+void fixProgramDirectory() {
     const PlatformCalls& calls = platformCalls();
     Path directory;
     if (std::optional<Path> file = calls.moduleFileName()) {
@@ -56,65 +54,62 @@ void fixProgramDirectory() noexcept {
     calls.setCurrentDirectory(directory);
 }
 
-std::optional<Path> programDirectory() noexcept {
+std::optional<Path> programDirectory() {
     return fixedProgramDirectory();
 }
 
-std::optional<Path> systemDirectory() noexcept {
+std::optional<Path> systemDirectory() {
     std::optional<Path> directory = platformCalls().systemDirectory();
     if (!directory || directory->empty()) return std::nullopt;
     if (directory->back() != kSeparator) directory->push_back(kSeparator);
     return directory;
 }
 
-Path resolveHostsPath() noexcept {
+Path resolveHostsPath() {
     return systemDirectory().value_or(Path()) + L"\\drivers\\etc\\hosts";
 }
 
-Path resolveBackupPath() noexcept {
+Path resolveBackupPath() {
     return programDirectory().value_or(Path()) + L"\\Host_Bak";
 }
 
 namespace {
 
-FileBytes readWhole(const Path& path) {
-    const PlatformCalls& calls = platformCalls();
+FileBytes readWholeFile(const Path& path) {
     HoldRetries retries;
-    FileStatus status = settleJournal(folderPrefixOf(path), retries);
-    if (!status.ok()) return {ByteString(), status};
+    FileBytes read;
+    read.settled = settleJournal(path, retries);
+    read.status = read.settled.status;
+    if (!read.status.ok()) return read;
     OpenFile file;
-    status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
-    if (status.cause == FileError::notFound) return {ByteString(), status, missingFile()};
-    if (!status.ok()) return {ByteString(), status};
-
-    std::int64_t size = 0;
-    status = calls.fileSize(file.get(), size);
-    if (!status.ok()) return {ByteString(), failedAs(FileError::readFailed, status)};
-    if (size < 0) return {ByteString(), {FileError::readFailed, 0}};
-    if (size > kMaxFileBytes) return {ByteString(), {FileError::tooLarge, 0}};
-
-    ByteString bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::length_error&) {
-        return {ByteString(), {FileError::tooLarge, 0}};  // more than a string holds here
+    read.status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+    if (read.status.cause == FileError::notFound) read.fingerprint = missingFile();
+    if (!read.status.ok()) return read;
+    read.status = readWhole(file.get(), kMaxFileBytes, read.bytes, retries);
+    if (read.status.ok()) read.status = failedAs(FileError::readFailed, file.close());
+    if (!read.status.ok()) {
+        read.bytes.clear();
+        return read;
     }
-    status = readExactly(file.get(), &bytes[0], bytes.size(), retries);
-    if (!status.ok()) return {ByteString(), status};
-    status = file.close();
-    if (!status.ok()) return {ByteString(), failedAs(FileError::readFailed, status)};
-    const FileFingerprint fingerprint = fingerprintOf(bytes);
-    return {std::move(bytes), {}, fingerprint};
+    read.fingerprint = fingerprintOf(read.bytes);
+    return read;
 }
 
 }  // namespace
 
 FileBytes readFileBytes(const Path& path) noexcept {
-    if (path.empty()) return {ByteString(), {FileError::notFound, 0}, missingFile()};
+    FileBytes failed;
+    if (path.empty()) {
+        failed.status = {FileError::notFound, 0};
+        failed.fingerprint = missingFile();
+        return failed;
+    }
     try {
-        return readWhole(path);
+        return readWholeFile(path);
     } catch (const std::bad_alloc&) {
-        return {ByteString(), {FileError::tooLarge, 0}};  // more than the memory left holds
+        // Settling allocates all it needs before it writes anything.
+        failed.status = {FileError::tooLarge, 0};
+        return failed;
     }
 }
 
@@ -145,192 +140,238 @@ void removeLeftovers(const Path& folder) {
 }
 
 // A new temporary file in the folder, under a name of our own form.
-FileStatus createSaveTemp(const Path& folder, OpenFile& file, Path& created) {
-    const PlatformCalls& calls = platformCalls();
-    const std::wstring process = std::to_wstring(calls.processId());
+FileStatus createSaveTemp(const Path& folder, NewFile& temp) {
+    const std::wstring process = std::to_wstring(platformCalls().processId());
     static unsigned counter = 0;
     FileStatus status;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const Path name = folder + kSaveTempPrefix + process + L"-" + std::to_wstring(++counter) +
-                          kSaveTempSuffix;
-        status = calls.createNewFile(name, file.receive());
-        if (status.ok()) {
-            created = name;
-            return status;
-        }
+        status = temp.create(folder + kSaveTempPrefix + process + L"-" + std::to_wstring(++counter) +
+                             kSaveTempSuffix);
         if (status.cause != FileError::alreadyExists) break;
     }
     return status;
 }
 
-// The new bytes go into a temporary file in the folder of `target`, which takes the old file's
-// attributes and security and then its place, in one rename. The old file, when there is one,
-// stays held until that rename.
-FileStatus replaceByRename(OpenFile& held, const Path& target,
-                           const std::optional<FileAttributes>& attributes, std::string_view bytes,
-                           HoldRetries& retries) {
+// What a Save's path leads to, asked before anything is written.
+struct SaveTarget {
+    bool exists = false;
+    FileAttributes attributes;  // of the file the path finally names
+    FileIdentity identity;
+    // Written over in place: a file of several names, or one behind a link that cannot be
+    // named. Otherwise `replaced` takes the new file's place by a rename.
+    bool inPlace = false;
+    Path replaced;
+};
+
+// Learns what the path leads to, and holds an existing file with no sharing while the Save
+// makes its new bytes, so that nobody changes it underneath.
+FileStatus probeTarget(const Path& path, OpenFile& held, SaveTarget& target, HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
-    const Path folder = folderPrefixOf(target);
-    const bool exists = attributes.has_value();
-    removeLeftovers(folder);
-
-    ByteString security;
-    bool keepsSecurity = false;
-    if (exists) {
-        const FileStatus status = calls.fileSecurity(target, security);
-        if (!status.ok() && status.cause != FileError::notSupported) return status;
-        keepsSecurity = status.ok();
-    }
-
-    Path tempPath;
-    FileRemover removeTemp;
-    OpenFile temp;
-    FileStatus status = createSaveTemp(folder, temp, tempPath);
-    if (!status.ok()) return status;
-    removeTemp.track(tempPath);
-    status = writeAll(temp.get(), bytes);
-    if (!status.ok()) return status;
-    status = calls.flushFile(temp.get());
-    if (!status.ok()) return failedAs(FileError::writeFailed, status);
-
-    // The same file with new bytes: its attributes, its DACL, and its owner where the platform
-    // lets us set that (an owner other than ourselves needs a privilege we may not hold).
-    if (exists) {
-        FileAttributes carried = *attributes;
-        carried.readOnly = false;
-        status = calls.setFileAttributes(tempPath, carried);
-        if (!status.ok()) return status;
-    }
-    if (keepsSecurity &&
-        !calls.setFileSecurity(tempPath, security, securityOwner | securityDacl).ok()) {
-        status = calls.setFileSecurity(tempPath, security, securityDacl);
-        if (!status.ok()) return status;
-    }
-    status = temp.close();
-    if (!status.ok()) return failedAs(FileError::writeFailed, status);
-
-    held.close();  // a rename onto a file that is open fails
-    status = retries.run([&] { return calls.renameFile(tempPath, target, exists); });
-    if (!status.ok()) return status;
-    removeTemp.keep();
-    return status;
-}
-
-}  // namespace
-
-namespace {
-
-// The file holds exactly the bytes, read back through the path, as every reader of it does.
-FileStatus holdsExactly(const Path& path, std::string_view bytes, std::vector<char>& block,
-                        HoldRetries& retries) {
-    OpenFile file;
-    FileStatus status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
-    if (!status.ok()) return status;
-    status = holdsExactlyThrough(file.get(), bytes, block, retries);
-    if (!status.ok()) return status;
-    return failedAs(FileError::readFailed, file.close());
-}
-
-FileStatus writeWhole(const Path& path, std::string_view bytes,
-                      const std::optional<FileFingerprint>& expected, FileFingerprint* found) {
-    const PlatformCalls& calls = platformCalls();
-    HoldRetries retries;
-    const Path folder = folderPrefixOf(path);
-    FileStatus status = settleJournal(folder, retries);
-    if (!status.ok()) return status;
-    // Everything the steps after the file is replaced need is had before.
-    std::vector<char> block(kReadBlock);
-
+    target.replaced = path;
     FileAttributes own;
-    status = calls.fileAttributes(path, own);
-    if (!status.ok() && status.cause != FileError::notFound) return status;
-    const bool named = status.ok();
-    if (named && own.directory) return {FileError::notAFile, 0};
+    FileStatus status = calls.fileAttributes(path, own);
+    if (status.cause == FileError::notFound) return {};
+    if (!status.ok()) return status;
+    if (own.directory) return {FileError::notAFile, 0};
 
-    // What the name leads to, asked without any access to its bytes: a read-only file is
-    // refused at once, behind a link too, and without the waits that a denial would ride out.
-    // Windows refuses to open a read-only file for writing, but a process running as root on
-    // another system may be let through: the attribute decides, the same everywhere.
-    if (named) {
+    // Asked without any access to its bytes: a read-only file is refused at once, behind a
+    // link too, and without the waits that a denial would ride out. Windows refuses to open a
+    // read-only file for writing, but a process running as root on another system may be let
+    // through: the attribute decides, the same everywhere.
+    OpenFileInfo info;
+    {
         OpenFile probe;
         status = openRidingOutHolds(path, FileOpen::attributesOnly, probe, retries);
         if (!status.ok()) return status;  // a link that leads nowhere: notFound
-        OpenFileInfo info;
         status = calls.openFileInfo(probe.get(), info);
         if (!status.ok()) return status;
         if (info.attributes.directory) return {FileError::notAFile, 0};
         if (info.attributes.readOnly) return {FileError::readOnly, 0};
     }
 
-    // Hold the existing file with no sharing while the new bytes are made, so that nobody
-    // changes it underneath us, and learn from the handle what file the path names in the end.
-    OpenFile held;
-    std::optional<FileAttributes> attributes;
-    Path target = path;
-    bool inPlace = false;
-    ByteString oldBytes;
-    FileFingerprint current = missingFile();
-    if (named) {
-        status = openRidingOutHolds(path, FileOpen::readWriteExclusive, held, retries);
-        if (!status.ok()) return status;
-        OpenFileInfo info;
-        status = calls.openFileInfo(held.get(), info);
-        if (!status.ok()) return status;
-        if (info.attributes.readOnly) return {FileError::readOnly, 0};
-        attributes = info.attributes;
-        Path finalPath;
-        const bool hasFinalPath = calls.finalPath(held.get(), finalPath).ok() && !finalPath.empty();
-        inPlace = info.names > 1 || (own.reparsePoint && !hasFinalPath);
-        // A plain file whose final form cannot be had is taken by its path.
-        if (!inPlace && hasFinalPath) target = finalPath;
-        if (inPlace) {
-            std::int64_t size = 0;
-            status = calls.fileSize(held.get(), size);
-            if (!status.ok()) return failedAs(FileError::readFailed, status);
-            if (size < 0 || size > kMaxFileBytes) return {FileError::tooLarge, 0};
-            oldBytes.resize(static_cast<std::size_t>(size));
-            if (size > 0) status = readExactly(held.get(), &oldBytes[0], oldBytes.size(), retries);
-            if (!status.ok()) return status;
-            current = fingerprintOf(oldBytes);
-        } else if (expected) {
-            status = fingerprintThrough(held.get(), block, retries, current);
-            if (!status.ok()) return status;
-        }
-    }
-    if (expected && *expected != current) {
-        if (found) *found = current;
-        return {FileError::changedElsewhere, 0};
+    status = openRidingOutHolds(path, FileOpen::readWriteExclusive, held, retries);
+    if (!status.ok()) return status;
+    status = calls.openFileInfo(held.get(), info);
+    if (!status.ok()) return status;
+    if (info.attributes.readOnly) return {FileError::readOnly, 0};
+    target.exists = true;
+    target.attributes = info.attributes;
+    target.identity = info.identity;
+    Path finalPath;
+    const bool named = calls.finalPath(held.get(), finalPath).ok() && !finalPath.empty();
+    target.inPlace = info.names > 1 || (own.reparsePoint && !named);
+    // A plain file whose final form cannot be had is taken by its path.
+    if (!target.inPlace && named) target.replaced = std::move(finalPath);
+    return {};
+}
+
+// What the file at the path holds, opened anew: another program may hold it.
+FileFingerprint seenNow(const Path& path, std::vector<char>& block, HoldRetries& retries) {
+    OpenFile file;
+    const FileStatus status = platformCalls().openFile(path, FileOpen::readSharingRead, file.receive());
+    if (status.cause == FileError::notFound) return missingFile();
+    FileFingerprint now = unknownContent();
+    if (status.ok()) fingerprintThrough(file.get(), block, retries, now);
+    return now;
+}
+
+// The new bytes go into a temporary file in the folder of the file replaced, which takes the
+// old file's attributes and security and then its place, in one rename; then the file is read
+// back through the path, as every reader of it does. The old file stays held until the rename.
+SaveOutcome replaceByRename(OpenFile& held, const Path& path, const SaveTarget& target,
+                            std::string_view bytes, const std::optional<FileFingerprint>& expected,
+                            const FileFingerprint& current, std::vector<char>& block,
+                            HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    const Path folder = folderPrefixOf(target.replaced);
+    removeLeftovers(folder);
+
+    ByteString security;
+    bool keepsSecurity = false;
+    if (target.exists) {
+        const FileStatus status = calls.fileSecurity(target.replaced, security);
+        if (!status.ok() && status.cause != FileError::notSupported) return saveOutcome(status);
+        keepsSecurity = status.ok();
     }
 
-    if (inPlace) return rewriteUnderJournal(held, folder, leafOf(path), oldBytes, bytes, retries);
-    status = replaceByRename(held, target, attributes, bytes, retries);
-    if (!status.ok()) return status;
+    NewFile temp;
+    FileStatus status = createSaveTemp(folder, temp);
+    if (!status.ok()) return saveOutcome(status);
+    status = writeAll(temp.get(), bytes);
+    if (!status.ok()) return saveOutcome(status);
+    status = calls.flushFile(temp.get());
+    if (!status.ok()) return saveOutcome(failedAs(FileError::writeFailed, status));
+
+    // The same file with new bytes: its attributes, its DACL, and its owner where the platform
+    // lets us set that (an owner other than ourselves needs a privilege we may not hold).
+    if (target.exists) {
+        FileAttributes carried = target.attributes;
+        carried.readOnly = false;
+        status = calls.setFileAttributes(temp.path(), carried);
+        if (!status.ok()) return saveOutcome(status);
+    }
+    if (keepsSecurity &&
+        !calls.setFileSecurity(temp.path(), security, securityOwner | securityDacl).ok()) {
+        status = calls.setFileSecurity(temp.path(), security, securityDacl);
+        if (!status.ok()) return saveOutcome(status);
+    }
+    status = temp.close();
+    if (!status.ok()) return saveOutcome(failedAs(FileError::writeFailed, status));
+
+    // A rename onto a file that is open fails. Refused because another program has the file
+    // open, it is tried again, but only while the file still holds what it held under our hold.
+    held.close();
+    for (int attempt = 1;; ++attempt) {
+        status = calls.renameFile(temp.path(), target.replaced, target.exists);
+        if (status.ok()) break;
+        if (!retries.waitToRetry(status, attempt)) return saveOutcome(status);
+        if (expected) {
+            const FileFingerprint now = seenNow(target.replaced, block, retries);
+            if (now.state != FileFingerprint::State::unknown && now != current) {
+                return saveOutcome({FileError::changedElsewhere, 0}, FileLeft::asItWas, now);
+            }
+        }
+    }
+    temp.keep();
+
     // A security product or a filter driver may have blocked or changed the write.
-    return holdsExactly(path, bytes, block, retries);
+    OpenFile file;
+    status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+    if (status.ok()) status = holdsExactlyThrough(file.get(), bytes, block, retries);
+    if (status.ok()) status = failedAs(FileError::readFailed, file.close());
+    if (status.ok()) return saveOutcome({}, FileLeft::replaced);
+    FileFingerprint seen = fingerprintOf(bytes);
+    if (status.cause == FileError::notVerified) fingerprintThrough(file.get(), block, retries, seen);
+    return saveOutcome(status, FileLeft::replaced, seen);
 }
 
 }  // namespace
 
-FileStatus writeFileBytes(const Path& path, std::string_view bytes,
-                          const std::optional<FileFingerprint>& expected, FileFingerprint* found) noexcept {
-    if (path.empty()) return {FileError::notFound, 0};
+SaveOutcome saveOutcome(const FileStatus& status, FileLeft left, std::optional<FileFingerprint> holds) {
+    SaveOutcome outcome;
+    outcome.status = status;
+    outcome.left = left;
+    outcome.holds = holds;
+    return outcome;
+}
+
+namespace {
+
+SaveOutcome writeWholeFile(const Path& path, std::string_view bytes,
+                           const std::optional<FileFingerprint>& expected) {
+    HoldRetries retries;
+    SaveOutcome outcome;
+    outcome.settled = settleJournal(path, retries);
+    if (!outcome.settled.status.ok()) {
+        outcome.status = outcome.settled.status;
+        return outcome;
+    }
+    switch (outcome.settled.settled) {
+    case Settled::nothing: break;
+    case Settled::restored:
+        outcome.holds = outcome.settled.restoredTo;
+        outcome.status = {FileError::settledFirst, 0};
+        return outcome;
+    case Settled::keptAside:
+        outcome.status = {FileError::settledFirst, 0};
+        return outcome;
+    }
+    // Everything the steps after the file is replaced need is had before.
+    std::vector<char> block(kReadBlock);
+
+    OpenFile held;
+    SaveTarget target;
+    outcome.status = probeTarget(path, held, target, retries);
+    if (!outcome.status.ok()) return outcome;
+
+    FileFingerprint current = missingFile();
+    ByteString oldBytes;
+    if (target.inPlace) {
+        outcome.status = readWhole(held.get(), kMaxFileBytes, oldBytes, retries);
+        current = fingerprintOf(oldBytes);
+    } else if (target.exists && expected) {
+        outcome.status = fingerprintThrough(held.get(), block, retries, current);
+    }
+    if (!outcome.status.ok()) return outcome;
+    if (expected && !knownToHoldTheSame(*expected, current)) {
+        outcome.status = {FileError::changedElsewhere, 0};
+        outcome.holds = current;
+        return outcome;
+    }
+
+    if (target.inPlace) {
+        const InPlaceOutcome written = rewriteUnderJournal(held, path, target.identity, oldBytes, bytes, retries);
+        outcome.status = written.status;
+        outcome.left = written.left;
+        if (written.left == FileLeft::torn) outcome.holds = unknownContent();
+        return outcome;
+    }
+    SaveOutcome replaced = replaceByRename(held, path, target, bytes, expected, current, block, retries);
+    replaced.settled = std::move(outcome.settled);
+    return replaced;
+}
+
+}  // namespace
+
+SaveOutcome writeFileBytes(const Path& path, std::string_view bytes,
+                           const std::optional<FileFingerprint>& expected) noexcept {
+    if (path.empty()) return saveOutcome({FileError::notFound, 0});
     try {
-        return writeWhole(path, bytes, expected, found);
+        return writeWholeFile(path, bytes, expected);
     } catch (const std::bad_alloc&) {
         // Every allocation comes before the file is written over or replaced.
-        return {FileError::tooLarge, 0};
+        return saveOutcome({FileError::tooLarge, 0});
     }
 }
 
-FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes,
-                               const std::optional<FileFingerprint>& expected,
-                               FileFingerprint* found) noexcept {
-    const FileStatus status = writeFileBytes(path, bytes, expected, found);
-    if (status.ok()) platformCalls().flushResolverCache();
-    return status;
+SaveOutcome writeHostsFileBytes(const Path& path, std::string_view bytes,
+                                const std::optional<FileFingerprint>& expected) noexcept {
+    SaveOutcome outcome = writeFileBytes(path, bytes, expected);
+    if (outcome.status.ok()) platformCalls().flushResolverCache();
+    return outcome;
 }
 
-int shellCopy(const Path& destination, const Path& source) noexcept {
+int shellCopy(const Path& destination, const Path& source) {
     if (source.empty()) return 0;
     // The shell takes lists of zero-terminated paths, ended by one more zero.
     std::wstring from = source;
@@ -346,13 +387,16 @@ int shellCopy(const Path& destination, const Path& source) noexcept {
     const WindowHandle foreground = calls.foregroundWindow();
 
     // While the shell's dialogs run their own message loops, clicks on our windows must do
-    // nothing: disable each top-level window, remembering how it was.
+    // nothing: disable each top-level window, remembering how it was. The list is had whole
+    // before the first window is disabled.
     struct SavedWindow {
         WindowHandle window;
         bool enabled;
     };
+    const std::vector<WindowHandle> windows = calls.programWindows();
     std::vector<SavedWindow> saved;
-    for (WindowHandle window : calls.programWindows()) {
+    saved.reserve(windows.size());
+    for (WindowHandle window : windows) {
         if (!calls.isWindow(window) || calls.parentWindow(window) != nullptr) continue;
         saved.push_back({window, calls.isWindowEnabled(window)});
         calls.enableWindow(window, false);

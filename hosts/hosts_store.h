@@ -1,12 +1,13 @@
 // The file side of the hosts document: where the hosts file and its backup lie, the
 // conversions between the working text and the file's bytes, and the three file operations.
-// Nothing here shows anything, and nothing throws: a file operation's result says what went
-// wrong, running out of memory included (tooLarge).
+// Nothing here shows anything. Read and Save throw nothing: their result says what went wrong,
+// running out of memory included (tooLarge).
 #pragma once
 
 #include "file_fingerprint.h"
 #include "file_types.h"
 #include "hosts_text.h"
+#include "save_journal.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,25 +24,19 @@ const ByteString& emptyByteString() noexcept;
 
 // Once at start-up: takes the running program's file name, keeps the folder it lies in and
 // makes that folder the current directory.
-void fixProgramDirectory() noexcept;
+void fixProgramDirectory();
 
 // The folder fixed at start-up, without a trailing separator; absent when it is empty.
-std::optional<Path> programDirectory() noexcept;
+std::optional<Path> programDirectory();
 
 // The system folder with one trailing backslash; absent when the platform gives none.
-std::optional<Path> systemDirectory() noexcept;
+std::optional<Path> systemDirectory();
 
 // systemDirectory() + "\drivers\etc\hosts" (so two backslashes stand before "drivers").
-Path resolveHostsPath() noexcept;
+Path resolveHostsPath();
 
 // programDirectory() + "\Host_Bak".
-Path resolveBackupPath() noexcept;
-
-// The largest file the program reads: half of what the released 32-bit program was seen to
-// Read and then Save (257 MB, its edit control holding 3.7 bytes for each byte of the file), for
-// an address space that other modules crowd. Every build keeps to it, so that all of them treat
-// a file alike.
-inline constexpr std::int64_t kMaxFileBytes = std::int64_t{128} << 20;
+Path resolveBackupPath();
 
 // A file's bytes, or why they could not be had. The bytes are empty unless the status is ok;
 // the fingerprint is theirs then, missingFile() for notFound, unknownContent() otherwise.
@@ -49,13 +44,15 @@ struct FileBytes {
     ByteString bytes;
     FileStatus status;
     FileFingerprint fingerprint = unknownContent();
+    // What settling a Save cut short found first, whatever the status.
+    Settling settled;
 };
 
 // The whole content of an existing file, read while others may read it but nobody may write
-// it; a short hold by another process is waited out (see kHoldRetries). An empty file gives no
+// it; a short hold by another process is waited out (store_steps.h). An empty file gives no
 // bytes and status ok; a missing one notFound. A file is never given in part: a read that ends
 // early is readFailed, and a file beyond kMaxFileBytes, or one whose buffer cannot be had, is
-// tooLarge. A Save that was cut short in the file's folder is settled first (save_journal.h).
+// tooLarge. A Save that was cut short on the file is settled first (save_journal.h).
 FileBytes readFileBytes(const Path& path) noexcept;
 
 // The bytes before the first zero byte; absent when there are none. Taken by value: a caller
@@ -70,26 +67,31 @@ MaybeBytes textToBytes(MaybeText text) noexcept;
 // files that no process holds, the leftovers of one that was cut short.
 inline constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
 inline constexpr wchar_t kSaveTempSuffix[] = L".tmp";
-// The journal of a Save in place, in the folder of the file written over (save_journal.h).
-// Never of the temporary files' form: their cleanup leaves it to be settled.
-inline constexpr wchar_t kSaveJournalName[] = L"kelvane-save.journal";
 
-// How long a Read or a Save rides out another process's short hold on the file (an antivirus
-// scanner or the search indexer opening it right after a change, a backup tool reading it):
-// a step that meets a hold (FileError::held, or accessDenied, which Windows answers for a file
-// that is being deleted and for a rename onto a held file) tries again after 25 ms x the
-// attempt, up to kHoldRetries times, and all waits of one operation together stay within
-// kHoldWaitLimitMs.
-inline constexpr int kHoldRetries = 9;
-inline constexpr std::uint32_t kHoldWaitStepMs = 25;
-inline constexpr std::uint32_t kHoldWaitLimitMs = 2000;
+// What a Save came to. `left` is true of the file whatever the status. `holds` is what the file
+// is known to hold now where the caller cannot tell it from the bytes and the status: what was
+// found for changedElsewhere, what settling left for settledFirst, and what was seen (or, where
+// nothing could be read, written) of a new file that could not be read back as written.
+struct SaveOutcome {
+    FileStatus status;
+    FileLeft left = FileLeft::asItWas;
+    std::optional<FileFingerprint> holds;
+    // What settling a Save cut short found first. Where it wrote anything, this Save stops
+    // there with settledFirst, so that the caller can say what happened before it saves.
+    Settling settled;
+};
+
+// A Save that came to this status and left the file so, knowing it to hold `holds` where given.
+SaveOutcome saveOutcome(const FileStatus& status, FileLeft left = FileLeft::asItWas,
+                        std::optional<FileFingerprint> holds = std::nullopt);
 
 // The file's content becomes the bytes; then the file is read back. ok when it holds exactly
-// those bytes. A Save that was cut short in the file's folder is settled first.
+// those bytes. A Save that was cut short on the file is settled first.
 //
 // With `expected`, the file must still hold what it held then (missingFile(): no file): the
-// bytes it holds are compared under the same hold that the write takes, and a file changed
-// since is changedElsewhere, with nothing written and what it holds now in `found`.
+// bytes it holds are compared under the same hold that the write takes, and again before each
+// retry of a rename that another program's hold refused; a file changed since is
+// changedElsewhere, with nothing written and what it holds now in `holds`.
 //
 // The path may be a symbolic link: the file it finally names is the one replaced, and the link
 // stays. That file's new bytes are written beside it, given its attributes and security, and
@@ -100,19 +102,18 @@ inline constexpr std::uint32_t kHoldWaitLimitMs = 2000;
 // written over in place instead, held by us alone, under a journal (save_journal.h), so that it
 // too is the old or the new file whole once a failure is reported or a cut-short Save settled.
 // A link that leads nowhere is notFound: nothing is made, the link stays.
-FileStatus writeFileBytes(const Path& path, std::string_view bytes,
-                          const std::optional<FileFingerprint>& expected = std::nullopt,
-                          FileFingerprint* found = nullptr) noexcept;
+SaveOutcome writeFileBytes(const Path& path, std::string_view bytes,
+                           const std::optional<FileFingerprint>& expected = std::nullopt) noexcept;
 
 // writeFileBytes of the hosts file, and after a success the resolver forgets its cached names,
 // so that the saved entries count at once.
-FileStatus writeHostsFileBytes(const Path& path, std::string_view bytes,
-                               const std::optional<FileFingerprint>& expected = std::nullopt,
-                               FileFingerprint* found = nullptr) noexcept;
+SaveOutcome writeHostsFileBytes(const Path& path, std::string_view bytes,
+                                const std::optional<FileFingerprint>& expected = std::nullopt) noexcept;
 
 // The shell copies the source onto the destination with its own progress, replace and error
 // dialogs while the program's top-level windows are disabled. 1 only when the copy finished
-// with nothing aborted; 0 without asking the shell for an empty source.
-int shellCopy(const Path& destination, const Path& source) noexcept;
+// with nothing aborted; 0 without asking the shell for an empty source. Everything it needs is
+// had before a window is touched: running out of memory throws before that.
+int shellCopy(const Path& destination, const Path& source);
 
 }  // namespace kelvane

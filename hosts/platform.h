@@ -13,12 +13,17 @@
 
 namespace kelvane {
 
-// Every mode opens an existing file only, through any symbolic link on the way.
+// Every mode opens an existing file only. The first three follow any symbolic link on the way;
+// the own-name modes open the name itself, and fail with notAFile where it is a link or
+// another reparse point, or leads to a file of another name: a file of ours that another hand
+// may have replaced with a link to something else.
 enum class FileOpen {
     readSharingRead,     // read; others may read, nobody may write
     attributesOnly,      // neither read nor write, shared with everybody: what the file is, even
                          // when it is read-only or held
     readWriteExclusive,  // read and write; shared with nobody
+    readOwnName,         // read; others may read, nobody may write
+    writeOwnName,        // write; shared with nobody
 };
 
 struct FileAttributes {
@@ -32,10 +37,23 @@ struct FileAttributes {
     bool reparsePoint = false;
 };
 
+// Which file an open file is: the same on every name and every handle of it, and another
+// for a file made anew under the same name.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+
+    bool operator==(const FileIdentity& other) const {
+        return volume == other.volume && file == other.file;
+    }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
 // What an open file is, whatever name it was opened by.
 struct OpenFileInfo {
     FileAttributes attributes;
     std::uint32_t names = 1;  // its hard links: the names in the file system that it has
+    FileIdentity identity;
 };
 
 // Which parts of a security descriptor to put on a file.
@@ -73,6 +91,9 @@ struct PlatformCalls {
     FileStatus (*setFileSecurity)(const Path& path, const ByteString& descriptor, unsigned parts);
     // The names (without folder) of the files in the folder whose names start with prefix.
     std::vector<Path> (*listFiles)(const Path& folder, const Path& prefix);
+    // Whether two names in a folder name the same entry, compared as the file system compares
+    // names (without regard to case).
+    bool (*sameName)(const Path& a, const Path& b);
 
     FileStatus (*openFile)(const Path& path, FileOpen mode, FileHandle& file);
     // A new, empty file for writing, shared with nobody; fails when the name is taken.

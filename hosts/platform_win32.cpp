@@ -8,6 +8,7 @@
 #include <aclapi.h>
 #include <shellapi.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -197,15 +198,80 @@ std::vector<Path> listFiles(const Path& folder, const Path& prefix) {
     return names;
 }
 
+// With the drive letter (VOLUME_NAME_DOS), in the \\?\ form, which the W calls take at any
+// length. Under Wine a Unix symbolic link is followed to the file it names.
+FileStatus finalPathIn(HANDLE file, DWORD form, Path& path) {
+    // The call answers a too-small buffer with the size it needs, terminator included.
+    DWORD size = MAX_PATH;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        Path found(size, L'\0');
+        const DWORD length =
+            GetFinalPathNameByHandleW(file, &found[0], size, form | VOLUME_NAME_DOS);
+        if (length == 0) return failure(GetLastError());
+        if (length < size) {
+            found.resize(length);
+            path = found;
+            return {};
+        }
+        size = length;
+    }
+    return failure(ERROR_INSUFFICIENT_BUFFER);
+}
+
+bool sameName(const Path& a, const Path& b) {
+    return a.size() <= INT_MAX && b.size() <= INT_MAX &&
+           CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The name itself, not what a link at it leads to. Windows opens a link itself with
+// FILE_FLAG_OPEN_REPARSE_POINT, and its attributes say what it is; Wine follows a Unix link all
+// the same, and only the final path shows that the file lies elsewhere or has another name.
+FileStatus openOwnName(const Path& path, DWORD access, DWORD share, FileHandle& file) {
+    file = nullptr;
+    OwnedFile opened(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!opened) return failure(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(opened.get(), &info)) return failure(GetLastError());
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+        return {FileError::notAFile, 0};
+    }
+    const std::size_t cut = path.rfind(L'\\');
+    const Path folder = cut == Path::npos ? Path(L".") : path.substr(0, cut + 1);
+    const OwnedFile folderOpened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                             nullptr));
+    if (!folderOpened) return failure(GetLastError());
+    Path folderPath;
+    Path filePath;
+    FileStatus status = finalPathIn(folderOpened.get(), FILE_NAME_OPENED, folderPath);
+    if (status.ok()) status = finalPathIn(opened.get(), FILE_NAME_OPENED, filePath);
+    if (!status.ok()) return status;
+    if (folderPath.empty() || folderPath.back() != L'\\') folderPath += L'\\';
+    if (!sameName(folderPath + path.substr(cut == Path::npos ? 0 : cut + 1), filePath)) {
+        return {FileError::notAFile, 0};
+    }
+    file = static_cast<FileHandle>(opened.release());
+    return {};
+}
+
 FileStatus openFile(const Path& path, FileOpen mode, FileHandle& file) {
     DWORD access = GENERIC_READ;
     DWORD share = FILE_SHARE_READ;
-    if (mode == FileOpen::attributesOnly) {
+    switch (mode) {
+    case FileOpen::readSharingRead: break;
+    case FileOpen::attributesOnly:
         access = FILE_READ_ATTRIBUTES;
         share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    } else if (mode == FileOpen::readWriteExclusive) {
+        break;
+    case FileOpen::readWriteExclusive:
         access = GENERIC_READ | GENERIC_WRITE;
         share = 0;
+        break;
+    case FileOpen::readOwnName: return openOwnName(path, GENERIC_READ, FILE_SHARE_READ, file);
+    case FileOpen::writeOwnName: return openOwnName(path, GENERIC_WRITE, 0, file);
     }
     return received(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr),
@@ -230,27 +296,9 @@ FileStatus openFileInfo(FileHandle file, OpenFileInfo& info) {
     if (!GetFileInformationByHandle(toHandle(file), &found)) return failure(GetLastError());
     info.attributes = attributesFrom(found.dwFileAttributes);
     info.names = found.nNumberOfLinks;
+    info.identity.volume = found.dwVolumeSerialNumber;
+    info.identity.file = (std::uint64_t{found.nFileIndexHigh} << 32) | found.nFileIndexLow;
     return {};
-}
-
-// With the drive letter (VOLUME_NAME_DOS), in the \\?\ form, which the W calls take at any
-// length. Under Wine a Unix symbolic link is followed to the file it names.
-FileStatus finalPathIn(HANDLE file, DWORD form, Path& path) {
-    // The call answers a too-small buffer with the size it needs, terminator included.
-    DWORD size = MAX_PATH;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        Path found(size, L'\0');
-        const DWORD length =
-            GetFinalPathNameByHandleW(file, &found[0], size, form | VOLUME_NAME_DOS);
-        if (length == 0) return failure(GetLastError());
-        if (length < size) {
-            found.resize(length);
-            path = found;
-            return {};
-        }
-        size = length;
-    }
-    return failure(ERROR_INSUFFICIENT_BUFFER);
 }
 
 // Some file systems (network shares, some filter drivers) cannot normalize a name.
@@ -366,6 +414,7 @@ PlatformCalls makeWin32Calls() {
     calls.fileSecurity = fileSecurity;
     calls.setFileSecurity = setFileSecurity;
     calls.listFiles = listFiles;
+    calls.sameName = sameName;
     calls.openFile = openFile;
     calls.createNewFile = createNewFile;
     calls.fileSize = fileSize;

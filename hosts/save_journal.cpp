@@ -1,161 +1,218 @@
 #include "hosts/save_journal.h"
 
-#include "hosts/hosts_store.h"
-
-#include <cstring>
-#include <new>
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvane {
 
 namespace {
 
-constexpr char kMagic[16] = "KELVANE JOURNAL";
-constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kFixedHeader = 56;  // up to the name
-// No file name is longer: the longest path Windows takes.
-constexpr std::uint32_t kLongestName = 32767;
-
-void put(ByteString& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t take(std::string_view in, std::size_t at, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(in[at + i]);
-    return value;
-}
+// No journal of ours is larger: the old bytes of the largest file the program reads, the new
+// bytes' page hashes and the rest.
+constexpr std::int64_t kLargestJournal = kMaxFileBytes + (std::int64_t{1} << 20);
+// Old bytes kept aside are named after their file: "hosts.kelvane-kept-1.txt".
+constexpr wchar_t kKeptAsideInfix[] = L".kelvane-kept-";
+constexpr wchar_t kKeptAsideSuffix[] = L".txt";
 
 // Writes the file over from its start with the bytes, ends it there and flushes it, then reads
-// it back through the same handle.
+// it back through the same handle. Allocates nothing.
 FileStatus overwrite(FileHandle file, std::string_view bytes, std::vector<char>& block,
                      HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
-    try {
-        FileStatus status = calls.setFilePosition(file, 0);
-        if (status.ok()) status = writeAll(file, bytes);
-        if (status.ok()) status = calls.truncateFile(file);
-        if (status.ok()) status = calls.flushFile(file);
-        if (!status.ok()) return failedAs(FileError::writeFailed, status);
-        return holdsExactlyThrough(file, bytes, block, retries);
-    } catch (const std::bad_alloc&) {
-        // Nothing above allocates; a platform that does must not leave the file half written.
-        return {FileError::tooLarge, 0};
+    FileStatus status = calls.setFilePosition(file, 0);
+    if (status.ok()) status = writeAll(file, bytes);
+    if (status.ok()) status = calls.truncateFile(file);
+    if (status.ok()) status = calls.flushFile(file);
+    if (!status.ok()) return failedAs(FileError::writeFailed, status);
+    return holdsExactlyThrough(file, bytes, block, retries);
+}
+
+// Marks the journal finished through its own handle and flushes it: from then on it is removed
+// without a look at the file, should its removal fail or a power cut bring it back.
+FileStatus markFinished(FileHandle journal) {
+    const PlatformCalls& calls = platformCalls();
+    FileStatus status = calls.setFilePosition(journal, kJournalStateOffset);
+    if (status.ok()) status = writeAll(journal, std::string_view(kJournalFinished, sizeof kJournalFinished));
+    if (status.ok()) status = calls.flushFile(journal);
+    return status;
+}
+
+// The journal goes, riding out holds, and the folder keeps its going through a power cut.
+void removeJournal(const Path& journalPath, const Path& folder, HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    if (retries.run([&] { return calls.deleteFile(journalPath); }).ok()) calls.flushFolder(folder);
+}
+
+// The journal's old bytes in a plain file of their own beside it, where the user can find
+// them; then the journal goes, and the folder's flush keeps both. Where no such file can be
+// made, the journal stays and holds them.
+Settling keepAside(const SaveJournal& journal, const Path& journalPath, const Path& folder,
+                   HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    Settling kept;
+    kept.settled = Settled::keptAside;
+    kept.keptAt = journalPath;
+    NewFile aside;
+    FileStatus status{FileError::alreadyExists, 0};
+    for (int n = 1; n <= 100 && status.cause == FileError::alreadyExists; ++n) {
+        status = aside.create(folder + journal.name + kKeptAsideInfix + std::to_wstring(n) + kKeptAsideSuffix);
     }
+    if (status.ok()) status = writeAll(aside.get(), journal.oldBytes);
+    if (status.ok()) status = calls.flushFile(aside.get());
+    if (status.ok()) status = aside.close();
+    if (!status.ok()) return kept;
+    aside.keep();
+    kept.keptAt = aside.path();
+    removeJournal(journalPath, folder, retries);
+    return kept;
+}
+
+// Finishes what judging the file found, holding it alone: the old bytes back over a cut-short
+// write, or the new or the old bytes it holds made durable (a kill leaves them to the system's
+// cache, which a later power cut may lose). The journal goes only then. Where the file no longer
+// holds what was judged, the journal stays for the next Read. Everything is had before the file
+// is written: nothing allocates after.
+Settling settleHeld(const SaveJournal& journal, JournalFinding finding, const FileFingerprint& judged,
+                    const Path& path, const Path& journalPath, const Path& folder, HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    const bool restoring = finding == JournalFinding::cutShort;
+    OpenFile marker;
+    FileStatus status;
+    if (restoring) {
+        status = openRidingOutHolds(journalPath, FileOpen::writeOwnName, marker, retries);
+        if (!status.ok()) return settlingFailed(status);
+    }
+    std::vector<char> block(kReadBlock);
+    OpenFile file;
+    status = openRidingOutHolds(path, FileOpen::readWriteExclusive, file, retries);
+    if (!status.ok()) return settlingFailed(status);
+    OpenFileInfo info;
+    FileFingerprint now;
+    status = calls.openFileInfo(file.get(), info);
+    if (status.ok()) status = fingerprintThrough(file.get(), block, retries, now);
+    if (!status.ok()) return settlingFailed(status);
+    if (info.identity != journal.identity || now != judged) return {};
+
+    if (restoring) {
+        status = overwrite(file.get(), journal.oldBytes, block, retries);
+        if (!status.ok()) return settlingFailed(status);
+        markFinished(marker.get());
+        marker.close();
+    } else {
+        status = calls.flushFile(file.get());
+        if (!status.ok()) return {};
+    }
+    // While the file is still held, so that nobody meets it changed and the journal gone at once.
+    removeJournal(journalPath, folder, retries);
+    if (!restoring) return {};
+    Settling restored;
+    restored.settled = Settled::restored;
+    restored.restoredTo = journal.oldFile;
+    return restored;
 }
 
 }  // namespace
 
-ByteString journalHeader(const Path& name, const FileFingerprint& oldFile, const FileFingerprint& newFile) {
-    ByteString header(kMagic, sizeof kMagic);
-    put(header, kVersion, 4);
-    put(header, name.size(), 4);
-    put(header, static_cast<std::uint64_t>(oldFile.size), 8);
-    put(header, oldFile.hash, 8);
-    put(header, static_cast<std::uint64_t>(newFile.size), 8);
-    put(header, newFile.hash, 8);
-    for (const wchar_t unit : name) put(header, static_cast<std::uint16_t>(unit), 2);
-    put(header, contentHash(header), 8);
-    return header;
-}
-
-std::optional<SaveJournal> parseJournal(std::string_view bytes) {
-    if (bytes.size() < kFixedHeader + 8 || bytes.compare(0, sizeof kMagic, std::string_view(kMagic, sizeof kMagic)) != 0) {
-        return std::nullopt;
-    }
-    if (take(bytes, 16, 4) != kVersion) return std::nullopt;
-    const std::uint64_t nameUnits = take(bytes, 20, 4);
-    if (nameUnits == 0 || nameUnits > kLongestName) return std::nullopt;
-    const std::size_t headerSize = kFixedHeader + 2 * static_cast<std::size_t>(nameUnits);
-    if (bytes.size() < headerSize + 8 || take(bytes, headerSize, 8) != contentHash(bytes.substr(0, headerSize))) {
-        return std::nullopt;
-    }
-    SaveJournal journal;
-    journal.oldFile = {true, static_cast<std::int64_t>(take(bytes, 24, 8)), take(bytes, 32, 8)};
-    journal.newFile = {true, static_cast<std::int64_t>(take(bytes, 40, 8)), take(bytes, 48, 8)};
-    for (std::size_t unit = 0; unit < nameUnits; ++unit) {
-        journal.name.push_back(static_cast<wchar_t>(take(bytes, kFixedHeader + 2 * unit, 2)));
-    }
-    journal.oldBytes = bytes.substr(headerSize + 8);
-    if (journal.oldFile.size < 0 ||
-        static_cast<std::uint64_t>(journal.oldFile.size) != journal.oldBytes.size() ||
-        fingerprintOf(journal.oldBytes) != journal.oldFile) {
-        return std::nullopt;
-    }
-    return journal;
-}
-
-FileStatus rewriteUnderJournal(OpenFile& held, const Path& folder, const Path& name,
-                               std::string_view oldBytes, std::string_view bytes,
-                               HoldRetries& retries) {
+Settling settleJournal(const Path& path, HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
-    const Path journalPath = folder + kSaveJournalName;
-    const ByteString header = journalHeader(name, fingerprintOf(oldBytes), fingerprintOf(bytes));
-    // Everything the writing over needs is had before it begins.
-    std::vector<char> block(kReadBlock);
-
-    // The journal goes on every way out but one: a failure that could not put the old bytes
-    // back, which the next Read or Save settles. It goes while the file is still held, so that
-    // nobody meets the file changed and the journal gone at once.
-    FileRemover removeJournal;
-    {
-        OpenFile journal;
-        FileStatus status = calls.createNewFile(journalPath, journal.receive());
-        if (!status.ok()) return status;
-        removeJournal.track(journalPath);
-        status = writeAll(journal.get(), header);
-        if (status.ok()) status = writeAll(journal.get(), oldBytes);
-        if (status.ok()) status = failedAs(FileError::writeFailed, calls.flushFile(journal.get()));
-        if (!status.ok()) return status;
-        status = journal.close();
-        if (!status.ok()) return failedAs(FileError::writeFailed, status);
-        // The journal's name must outlive a power cut as its bytes do; where the platform
-        // cannot say so, the file's own flush is all there is.
-        calls.flushFolder(folder);
-    }
-
-    const FileStatus status = overwrite(held.get(), bytes, block, retries);
-    if (!status.ok() && !overwrite(held.get(), oldBytes, block, retries).ok()) removeJournal.keep();
-    return status;
-}
-
-FileStatus settleJournal(const Path& folder, HoldRetries& retries) {
-    const PlatformCalls& calls = platformCalls();
+    const Path folder = folderPrefixOf(path);
     const Path journalPath = folder + kSaveJournalName;
     ByteString bytes;
     {
         OpenFile journal;
-        FileStatus status = openRidingOutHolds(journalPath, FileOpen::readSharingRead, journal, retries);
-        if (status.cause == FileError::notFound) return {};
-        if (!status.ok()) return status;
-        std::int64_t size = 0;
-        status = calls.fileSize(journal.get(), size);
-        if (!status.ok()) return failedAs(FileError::readFailed, status);
-        if (size < 0 || size > kMaxFileBytes + (1 << 20)) return {FileError::tooLarge, 0};
-        bytes.resize(static_cast<std::size_t>(size));
-        if (size > 0) status = readExactly(journal.get(), &bytes[0], bytes.size(), retries);
-        if (!status.ok()) return status;
+        FileStatus status = openRidingOutHolds(journalPath, FileOpen::readOwnName, journal, retries);
+        // None, or none of ours: a link or a folder at its name.
+        if (status.cause == FileError::notFound || status.cause == FileError::notAFile) return {};
+        // Held (a Save of another window is under way), or not to be read now: it waits.
+        if (!status.ok()) return settlingFailed(status);
+        OpenFileInfo info;
+        status = calls.openFileInfo(journal.get(), info);
+        if (!status.ok()) return settlingFailed(status);
+        if (info.names != 1) return {};
+        status = readWhole(journal.get(), kLargestJournal, bytes, retries);
+        if (status.cause == FileError::tooLarge) return {};
+        if (!status.ok()) return settlingFailed(status);
     }
     const std::optional<SaveJournal> journal = parseJournal(bytes);
-    // Not whole: the Save that made it ended before it wrote over a byte of the file.
-    if (!journal) return calls.deleteFile(journalPath);
+    // Not whole: the Save that made it ended before it wrote over a byte of the file. Finished:
+    // the file was whole when it was marked.
+    if (!journal || journal->finished) {
+        if (!journal || journalNameIsFor(journal->name, leafOf(path))) removeJournal(journalPath, folder, retries);
+        return {};
+    }
+    if (!journalNameIsFor(journal->name, leafOf(path))) return {};
 
     OpenFile file;
-    FileStatus status = openRidingOutHolds(folder + journal->name, FileOpen::readWriteExclusive, file, retries);
-    // The file is gone since: nothing of it is half written any more.
-    if (status.cause == FileError::notFound) return calls.deleteFile(journalPath);
-    if (!status.ok()) return status;
-    std::vector<char> block(kReadBlock);
-    FileFingerprint found;
-    status = fingerprintThrough(file.get(), block, retries, found);
-    if (!status.ok()) return status;
-    if (found != journal->newFile && found != journal->oldFile) {
-        status = overwrite(file.get(), journal->oldBytes, block, retries);
-        if (!status.ok()) return status;
+    FileStatus status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+    if (status.cause == FileError::notFound) return keepAside(*journal, journalPath, folder, retries);
+    if (!status.ok()) return settlingFailed(status);
+    OpenFileInfo info;
+    status = calls.openFileInfo(file.get(), info);
+    if (!status.ok()) return settlingFailed(status);
+    if (info.identity != journal->identity) {
+        file.close();
+        return keepAside(*journal, journalPath, folder, retries);
     }
-    status = calls.deleteFile(journalPath);
-    if (status.ok()) calls.flushFolder(folder);
-    return status;
+    ByteString now;
+    const auto limit = static_cast<std::int64_t>(std::max(journal->oldBytes.size(),
+                                                          static_cast<std::size_t>(journal->newFile.size)));
+    status = readWhole(file.get(), limit, now, retries);
+    // Longer than the write could have made it.
+    if (status.cause == FileError::tooLarge) {
+        file.close();
+        return keepAside(*journal, journalPath, folder, retries);
+    }
+    if (!status.ok()) return settlingFailed(status);
+    status = file.close();
+    if (!status.ok()) return settlingFailed(failedAs(FileError::readFailed, status));
+    const JournalFinding finding = judgeFile(now, *journal);
+    if (finding == JournalFinding::changedSince) return keepAside(*journal, journalPath, folder, retries);
+    // A read-only file is not written: a torn one is reported, and a whole one keeps the journal
+    // until its bytes may be made durable.
+    if (info.attributes.readOnly) {
+        return finding == JournalFinding::cutShort ? settlingFailed({FileError::readOnly, 0}) : Settling();
+    }
+    return settleHeld(*journal, finding, fingerprintOf(now), path, journalPath, folder, retries);
+}
+
+InPlaceOutcome rewriteUnderJournal(OpenFile& held, const Path& path, const FileIdentity& identity,
+                                   std::string_view oldBytes, std::string_view bytes,
+                                   HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    const Path folder = folderPrefixOf(path);
+    Path journalPath = folder + kSaveJournalName;
+    const ByteString header = journalHeader(leafOf(path), identity, oldBytes, bytes);
+    // Everything the writing over needs is had before it begins.
+    std::vector<char> block(kReadBlock);
+
+    // The journal goes on every way out but one: a failure that could not put the old bytes
+    // back, which the next Read or Save settles.
+    NewFile journal;
+    FileStatus status = journal.create(std::move(journalPath));
+    if (!status.ok()) return {status, FileLeft::asItWas};
+    status = writeAll(journal.get(), header);
+    if (status.ok()) status = writeAll(journal.get(), oldBytes);
+    if (status.ok()) status = failedAs(FileError::writeFailed, calls.flushFile(journal.get()));
+    if (!status.ok()) return {status, FileLeft::asItWas};
+    // The journal's name must outlive a power cut as its bytes do; where the platform cannot say
+    // so, the file's own flush is all there is.
+    calls.flushFolder(folder);
+
+    status = overwrite(held.get(), bytes, block, retries);
+    FileLeft left = FileLeft::replaced;
+    if (!status.ok()) {
+        if (!overwrite(held.get(), oldBytes, block, retries).ok()) {
+            journal.keep();
+            return {status, FileLeft::torn};
+        }
+        left = FileLeft::asItWas;
+    }
+    markFinished(journal.get());
+    // While the file is still held, so that nobody meets it changed and the journal gone at once.
+    if (journal.remove(retries).ok()) calls.flushFolder(folder);
+    return {status, left};
 }
 
 }  // namespace kelvane

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace kelvane {
 
@@ -35,8 +38,37 @@ FileStatus readInBlocks(FileHandle file, std::vector<char>& block, HoldRetries& 
 
 }  // namespace
 
-FileStatus failedAs(FileError step, FileStatus status) {
-    if (status.cause == FileError::other) status.cause = step;
+bool HoldRetries::waitToRetry(const FileStatus& status, int attempt) {
+    const bool held = status.cause == FileError::held || status.cause == FileError::accessDenied;
+    const std::uint32_t wait = kHoldWaitStepMs * static_cast<std::uint32_t>(attempt);
+    if (!held || attempt > kHoldRetries || waited_ + wait > kHoldWaitLimitMs) return false;
+    platformCalls().sleep(wait);
+    waited_ += wait;
+    return true;
+}
+
+NewFile::~NewFile() {
+    file_.close();
+    if (made_) platformCalls().deleteFile(path_);
+}
+
+FileStatus NewFile::create(Path path) {
+    path_ = std::move(path);
+    const FileStatus status = platformCalls().createNewFile(path_, file_.receive());
+    made_ = status.ok();
+    return status;
+}
+
+FileStatus NewFile::remove(HoldRetries& retries) {
+    file_.close();
+    if (!made_) return {};
+    const FileStatus status = retries.run([&] { return platformCalls().deleteFile(path_); });
+    if (status.ok()) made_ = false;
+    return status;
+}
+
+FileStatus failedAs(FileError doing, FileStatus status) {
+    if (status.cause == FileError::other) status.cause = doing;
     return status;
 }
 
@@ -59,6 +91,25 @@ FileStatus readExactly(FileHandle file, char* buffer, std::size_t size, HoldRetr
     return {};
 }
 
+FileStatus readWhole(FileHandle file, std::int64_t limit, ByteString& bytes, HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    std::int64_t size = 0;
+    FileStatus status = calls.fileSize(file, size);
+    if (!status.ok()) return failedAs(FileError::readFailed, status);
+    if (size < 0) return {FileError::readFailed, 0};
+    if (size > limit) return {FileError::tooLarge, 0};
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::length_error&) {
+        return {FileError::tooLarge, 0};  // more than a string holds here
+    } catch (const std::bad_alloc&) {
+        return {FileError::tooLarge, 0};  // more than the memory left holds
+    }
+    status = calls.setFilePosition(file, 0);
+    if (!status.ok()) return failedAs(FileError::readFailed, status);
+    return readExactly(file, bytes.empty() ? nullptr : &bytes[0], bytes.size(), retries);
+}
+
 FileStatus fingerprintThrough(FileHandle file, std::vector<char>& block, HoldRetries& retries,
                               FileFingerprint& fingerprint) {
     ContentHash hash;
@@ -73,7 +124,7 @@ FileStatus fingerprintThrough(FileHandle file, std::vector<char>& block, HoldRet
             hash.add(piece);
             return true;
         });
-    if (status.ok()) fingerprint = {true, total, hash.value()};
+    if (status.ok()) fingerprint = {FileFingerprint::State::bytes, total, hash.value()};
     return status;
 }
 

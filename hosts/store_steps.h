@@ -1,11 +1,10 @@
-// The steps the store's operations are made of, for hosts_store.cpp and save_journal.cpp only:
-// files that close themselves, the one policy for another process's hold, and reads and writes
-// that either do all they were asked or say why not.
+// The steps the store's operations are made of, for the store and its journal: files that
+// close themselves, the one policy for another process's hold, and reads and writes that either
+// do all they were asked or say why not.
 #pragma once
 
 #include "hosts/file_fingerprint.h"
 #include "hosts/file_types.h"
-#include "hosts/hosts_store.h"
 #include "hosts/platform.h"
 #include "hosts/unique_handle.h"
 
@@ -15,6 +14,24 @@
 #include <vector>
 
 namespace kelvane {
+
+// How long a step rides out another process's short hold on the file (an antivirus scanner or
+// the search indexer opening it right after a change, a backup tool reading it): a step that
+// meets a hold (FileError::held, or accessDenied, which Windows answers for a file that is being
+// deleted and for a rename onto a held file) tries again after 25 ms x the attempt, up to
+// kHoldRetries times, and all waits of one operation together stay within kHoldWaitLimitMs.
+inline constexpr int kHoldRetries = 9;
+inline constexpr std::uint32_t kHoldWaitStepMs = 25;
+inline constexpr std::uint32_t kHoldWaitLimitMs = 2000;
+
+// The largest file the program reads: half of what the released 32-bit program was seen to
+// Read and then Save, for an address space that other modules crowd (docs/benchmark.md). Every
+// build keeps to it, so that all of them treat a file alike.
+inline constexpr std::int64_t kMaxFileBytes = std::int64_t{128} << 20;
+
+// Files are read in blocks of this size, one buffer used again and again: under Wine each read
+// is a request to the server, and fewer of them cost less.
+inline constexpr std::size_t kReadBlock = 1u << 20;
 
 inline void closePlatformFile(FileHandle file) {
     platformCalls().closeFile(file);
@@ -36,24 +53,6 @@ private:
     Owned<FileHandle, &closePlatformFile> file_;
 };
 
-// Deletes the named file when it goes out of scope, unless told to keep it. Declared before
-// the file's handle, so that the handle is closed first.
-class FileRemover {
-public:
-    FileRemover() = default;
-    ~FileRemover() {
-        if (!kept_ && !path_.empty()) platformCalls().deleteFile(path_);
-    }
-    FileRemover(const FileRemover&) = delete;
-    FileRemover& operator=(const FileRemover&) = delete;
-    void track(const Path& path) { path_ = path; }
-    void keep() { kept_ = true; }
-
-private:
-    Path path_;
-    bool kept_ = false;
-};
-
 // The one policy for another process's hold, for every step of a Read or a Save: a step that
 // meets a hold is tried again with growing waits, until the step's retries or the whole
 // operation's waiting time run out. One object serves one operation.
@@ -61,15 +60,49 @@ class HoldRetries {
 public:
     // The step's last outcome.
     template <typename Step>
-    FileStatus run(Step step);
+    FileStatus run(Step step) {
+        for (int attempt = 1;; ++attempt) {
+            const FileStatus status = step();
+            if (!waitToRetry(status, attempt)) return status;
+        }
+    }
+
+    // Whether a step that met `status` at its attempt-th try may try again; it has waited then.
+    bool waitToRetry(const FileStatus& status, int attempt);
 
 private:
     std::uint32_t waited_ = 0;
 };
 
-// A platform failure that the program does not tell apart ("other") named after the step
-// that met it; a cause that says more (a hold, a denial, a full disk's code) is kept.
-FileStatus failedAs(FileError step, FileStatus status);
+// A file this operation makes, removed on every way out unless kept. It is closed before it is
+// removed, whatever was declared first.
+class NewFile {
+public:
+    NewFile() = default;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile();
+
+    // Makes the file new under this name, for writing, shared with nobody; fails when the name
+    // is taken. The name is had before the file is made: nothing allocates after.
+    FileStatus create(Path path);
+    FileHandle get() const { return file_.get(); }
+    const Path& path() const { return path_; }
+    FileStatus close() { return file_.close(); }
+    // The file stays: it is no longer this operation's to remove.
+    void keep() { made_ = false; }
+    // Closes and removes it now, riding out holds.
+    FileStatus remove(HoldRetries& retries);
+
+private:
+    OpenFile file_;
+    Path path_;
+    bool made_ = false;
+};
+
+// A platform failure that the program does not tell apart ("other") named after what the
+// program was doing; a cause that says more (a hold, a denial, a full disk's code) is kept.
+FileStatus failedAs(FileError doing, FileStatus status);
 
 FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file, HoldRetries& retries);
 
@@ -77,6 +110,10 @@ FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file, H
 // fails, or that gives nothing before the buffer is full (the file ended early), is readFailed.
 // A lock on a range is a hold like any other.
 FileStatus readExactly(FileHandle file, char* buffer, std::size_t size, HoldRetries& retries);
+
+// The whole open file, from its start. A file of more than `limit` bytes, or one whose buffer
+// cannot be had, is tooLarge, and nothing is read.
+FileStatus readWhole(FileHandle file, std::int64_t limit, ByteString& bytes, HoldRetries& retries);
 
 // What the open file holds, from its start, read in blocks of `block`'s size.
 FileStatus fingerprintThrough(FileHandle file, std::vector<char>& block, HoldRetries& retries,
@@ -94,22 +131,5 @@ Path folderPrefixOf(const Path& path);
 
 // The name after the folder part.
 Path leafOf(const Path& path);
-
-// A block for reading a file in pieces, used again and again: a fresh buffer of the file's size
-// costs more than the reads (every page of it is faulted in), and under Wine each read is a
-// request to the server, so blocks of a megabyte read 5 MB faster than blocks of 64 KB.
-inline constexpr std::size_t kReadBlock = 1u << 20;
-
-template <typename Step>
-FileStatus HoldRetries::run(Step step) {
-    for (int attempt = 1;; ++attempt) {
-        const FileStatus status = step();
-        const bool held = status.cause == FileError::held || status.cause == FileError::accessDenied;
-        const std::uint32_t wait = kHoldWaitStepMs * static_cast<std::uint32_t>(attempt);
-        if (!held || attempt > kHoldRetries || waited_ + wait > kHoldWaitLimitMs) return status;
-        platformCalls().sleep(wait);
-        waited_ += wait;
-    }
-}
 
 }  // namespace kelvane

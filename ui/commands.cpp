@@ -106,17 +106,17 @@ void saveHostsFile(const CommandTarget& target) {
     MaybeBytes bytes = textToBytes(std::move(text));
     if (!bytes) bytes = emptyByteString();
     std::optional<FileFingerprint> expected = target.state.hostsFile;
-    FileFingerprint found;
-    FileStatus status = writeHostsFileBytes(path, *bytes, expected, &found);
-    while (status.cause == FileError::changedElsewhere) {
-        const bool unread = expected && isUnknownContent(*expected);
+    SaveOutcome outcome = writeHostsFileBytes(path, *bytes, expected);
+    while (outcome.status.cause == FileError::changedElsewhere) {
+        const bool unread = expected && expected->state == FileFingerprint::State::unknown;
         const int answer = showMessage(target.owner,
                                        unread ? unreadFileQuestion() : changedElsewhereQuestion(),
                                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
         if (answer != IDYES) return;
-        expected = found;
-        status = writeHostsFileBytes(path, *bytes, expected, &found);
+        expected = outcome.holds;
+        outcome = writeHostsFileBytes(path, *bytes, expected);
     }
+    const FileStatus& status = outcome.status;
     if (status.ok()) {
         showMessage(target.owner, L"Host 修改成功", 0);
         // No other command runs while the message is up: what the file holds is learnt after

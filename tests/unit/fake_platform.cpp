@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwctype>
+#include <iterator>
 #include <new>
 
 namespace kelvane::fake {
@@ -191,6 +193,11 @@ PlatformCalls makeFakeCalls() {
         found->second.security = owner + ((parts & securityDacl) ? dacl : ";dacl:inherited");
         return FileStatus{};
     };
+    calls.sameName = [](const Path& a, const Path& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+                   return std::towupper(static_cast<std::wint_t>(x)) == std::towupper(static_cast<std::wint_t>(y));
+               });
+    };
     calls.listFiles = [](const Path& folder, const Path& prefix) {
         std::vector<Path> names;
         if (refused(true) || fake->fails(Step::list)) return names;
@@ -209,6 +216,8 @@ PlatformCalls makeFakeCalls() {
         if (const auto no = refused()) return *no;
         file = nullptr;
         if (fake->fails(Step::open)) return failWith(FileError::other);
+        const bool ownName = mode == FileOpen::readOwnName || mode == FileOpen::writeOwnName;
+        if (ownName && fake->symlinks.count(path)) return FileStatus{FileError::notAFile, 0};
         const Path entry = entryOf(path);
         const auto found = fake->files.find(entry);
         if (found == fake->files.end()) return failWith(FileError::notFound);
@@ -219,11 +228,12 @@ PlatformCalls makeFakeCalls() {
             return FileStatus{};
         }
         if (found->second.denied) return failWith(FileError::accessDenied);
-        const bool reading = mode == FileOpen::readSharingRead;
+        const bool reading = mode == FileOpen::readSharingRead || mode == FileOpen::readOwnName;
+        const bool writing = mode == FileOpen::readWriteExclusive || mode == FileOpen::writeOwnName;
         if (blockedByHold(found->second, reading) || (reading ? openForWriting(entry) : isOpen(entry))) {
             return failWith(FileError::held);
         }
-        file = newHandle(entry, opened, true, !reading, true);
+        file = newHandle(entry, opened, mode != FileOpen::writeOwnName, writing, true);
         return FileStatus{};
     };
     calls.createNewFile = [](const Path& path, FileHandle& file) {
@@ -235,6 +245,7 @@ PlatformCalls makeFakeCalls() {
         File created;
         created.attributes.archive = true;
         created.security = "owner:Administrators;dacl:inherited";
+        created.id = fake->nextFileId++;
         fake->files[path] = created;
         file = newHandle(path, path, false, true, true);
         return FileStatus{};
@@ -253,6 +264,7 @@ PlatformCalls makeFakeCalls() {
         if (fake->fails(Step::info) || !handle) return failWith(FileError::other);
         info.attributes = fake->files[handle->path].attributes;
         info.names = static_cast<std::uint32_t>(fake->namesOf(handle->path));
+        info.identity = {1, fake->files[handle->path].id};
         return FileStatus{};
     };
     calls.finalPath = [](FileHandle file, Path& path) {
@@ -284,6 +296,9 @@ PlatformCalls makeFakeCalls() {
         done = static_cast<std::uint32_t>(count);
         return FileStatus{};
     };
+    // A write cut short by the end of the program puts the first half of its pages, page
+    // boundaries counted from the file's start; the file takes the length of the whole write,
+    // with zeros where it grew and nothing came.
     calls.writeFile = [](FileHandle file, const void* data, std::uint32_t size,
                          std::uint32_t& done) {
         done = 0;
@@ -292,8 +307,14 @@ PlatformCalls makeFakeCalls() {
         if (const auto no = refused()) {
             Handle* handle = handleOf(file);
             if (tears && handle && handle->writing) {
-                fake->files[handle->path].bytes.replace(handle->position, size / 2,
-                                                        static_cast<const char*>(data), size / 2);
+                ByteString& bytes = fake->files[handle->path].bytes;
+                const std::size_t end = handle->position + size;
+                const std::size_t half = (handle->position + size / 2) / kPowerCutPage * kPowerCutPage;
+                if (bytes.size() < end) bytes.resize(end, '\0');
+                if (half > handle->position) {
+                    bytes.replace(handle->position, half - handle->position,
+                                  static_cast<const char*>(data), half - handle->position);
+                }
             }
             return *no;
         }
@@ -302,7 +323,18 @@ PlatformCalls makeFakeCalls() {
         std::size_t count = size;
         if (fake->fails(Step::shortWrite) && count > 0) --count;
         ByteString& bytes = fake->files[handle->path].bytes;
+        if (fake->breaksWritesTo && entryOf(*fake->breaksWritesTo) == handle->path && fake->brokenWrites > 0) {
+            --fake->brokenWrites;
+            const std::size_t page = std::min<std::size_t>(count, kPowerCutPage);
+            bytes.replace(handle->position, page, static_cast<const char*>(data), page);
+            return failWith(FileError::other);
+        }
         bytes.replace(handle->position, count, static_cast<const char*>(data), count);
+        if (fake->spoilsWritesTo && entryOf(*fake->spoilsWritesTo) == handle->path &&
+            fake->spoiledWrites != 0) {
+            bytes.replace(handle->position, count, count, 'X');
+            if (fake->spoiledWrites > 0) --fake->spoiledWrites;
+        }
         handle->position += count;
         done = static_cast<std::uint32_t>(count);
         return FileStatus{};
@@ -324,8 +356,16 @@ PlatformCalls makeFakeCalls() {
     };
     calls.flushFolder = [](const Path& folder) {
         if (const auto no = refused()) return *no;
-        if (fake->fails(Step::flushFolder) || !fake->folders.count(folder.substr(0, folder.size() - 1))) {
+        const Path name = folder.substr(0, folder.size() - 1);
+        if (fake->fails(Step::flushFolder) || !fake->folders.count(name)) {
             return failWith(FileError::other);
+        }
+        for (auto it = fake->durableFiles.begin(); it != fake->durableFiles.end();) {
+            it = folderOf(it->first) == name && !fake->files.count(it->first) ? fake->durableFiles.erase(it)
+                                                                             : std::next(it);
+        }
+        for (const auto& [path, file] : fake->files) {
+            if (folderOf(path) == name) fake->durableFiles[path] = file;
         }
         return FileStatus{};
     };
@@ -360,6 +400,10 @@ PlatformCalls makeFakeCalls() {
                 if (target->second.attributes.readOnly) return failWith(FileError::accessDenied);
                 if (fake->renameRefusals > 0) {
                     --fake->renameRefusals;
+                    if (fake->changeAtRenameRefusal) {
+                        target->second.bytes = target->second.durable = *fake->changeAtRenameRefusal;
+                        fake->changeAtRenameRefusal.reset();
+                    }
                     return failWith(FileError::accessDenied);
                 }
                 if (blockedByHold(target->second, false) || isOpen(to)) {
@@ -375,6 +419,9 @@ PlatformCalls makeFakeCalls() {
         fake->hardLinks.erase(to);
         detachEntry(to);
         fake->files[to] = moved;
+        // Written through: the rename outlives a power cut.
+        fake->durableFiles.erase(from);
+        fake->durableFiles[to] = moved;
         return FileStatus{};
     };
     calls.deleteFile = [](const Path& path) {
@@ -386,6 +433,12 @@ PlatformCalls makeFakeCalls() {
         if (isOpen(path) || blockedByHold(found->second, false)) {
             return failWith(FileError::held);
         }
+        if (fake->deleteRefusals > 0) {
+            --fake->deleteRefusals;
+            return failWith(FileError::held);
+        }
+        // Until the folder is flushed, a power cut brings the file back as it was flushed.
+        if (fake->durableFiles.count(path)) fake->durableFiles[path] = found->second;
         detachEntry(path);
         fake->files.erase(path);
         return FileStatus{};
@@ -443,15 +496,49 @@ FakePlatform::~FakePlatform() {
 }
 
 void FakePlatform::restart() {
+    if (ended && ending == End::powerCut) cutPower();
     handles.clear();
-    if (ended && ending == End::powerCut) {
-        for (auto& entry : files) entry.second.bytes = entry.second.durable;
-    }
     calls = 0;
     endingCall = 0;
     ended = false;
     failingCall = 0;
     throwingCall = 0;
+}
+
+namespace {
+
+// What a power cut leaves of a file written since its last flush (FakePlatform::cutPower).
+ByteString tornAtPowerCut(const File& file, std::uint64_t pagesKept) {
+    const ByteString& now = file.bytes;
+    const ByteString& flushed = file.durable;
+    if (now == flushed) return now;
+    ByteString left((pagesKept & 1) ? now.size() : flushed.size(), '\0');
+    for (std::size_t at = 0; at < left.size(); ++at) {
+        const bool kept = (pagesKept >> (at / kPowerCutPage % 64)) & 1;
+        // A page kept reads as the file was before the flush lost where the write made it
+        // shorter; a page lost reads as flushed, zeros where the file grew.
+        if (kept && at < now.size()) {
+            left[at] = now[at];
+        } else if (at < flushed.size()) {
+            left[at] = flushed[at];
+        }
+    }
+    return left;
+}
+
+}  // namespace
+
+void FakePlatform::cutPower() {
+    std::map<Path, File> left;
+    for (const auto& [path, kept] : durableFiles) {
+        const auto now = files.find(path);
+        File file = now != files.end() && now->second.id == kept.id ? now->second : kept;
+        file.bytes = file.durable = tornAtPowerCut(file, now != files.end() ? pagesKept : 0);
+        left[path] = file;
+    }
+    files = left;
+    durableFiles = left;
+    handles.clear();
 }
 
 void FakePlatform::addFile(const Path& path, const ByteString& bytes, bool readOnly) {
@@ -461,7 +548,9 @@ void FakePlatform::addFile(const Path& path, const ByteString& bytes, bool readO
     file.durable = bytes;
     file.attributes.readOnly = readOnly;
     file.attributes.archive = true;
+    file.id = nextFileId++;
     files[path] = file;
+    durableFiles[path] = file;
 }
 
 void FakePlatform::addSymlink(const Path& link, const Path& target) {

@@ -60,9 +60,11 @@ struct File {
     int lockedReads = 0;
     // The size the platform reports instead of the bytes' (a file too large to hold here).
     std::optional<std::int64_t> reportedSize;
-    // What a power cut leaves of it: its bytes as they were at its last flush (at its making:
-    // none). The names in a folder (made, renamed, removed) last at once.
+    // Its bytes as they were at its last flush (at its making: none): what a power cut may
+    // leave of any page written since.
     ByteString durable;
+    // Which file it is (FileIdentity): made anew for a file made anew, kept by a rename.
+    std::uint64_t id = 0;
 };
 
 struct Handle {
@@ -78,8 +80,11 @@ struct Handle {
 enum class End {
     kill,       // the call and every one after it do nothing
     tornWrite,  // the same, but a write that is the call puts the first half of its bytes
-    powerCut,   // a kill, and at the restart every file has only what was flushed of it
+    powerCut,   // a kill, and at the restart what was not flushed may be lost (cutPower)
 };
+
+// Size of the pages a power cut keeps or loses whole: the system's cache writes whole pages.
+inline constexpr std::size_t kPowerCutPage = 4096;
 
 struct Window {
     bool valid = true;
@@ -117,11 +122,22 @@ struct FakePlatform {
         endingCall = call;
         ending = how;
     }
-    // A new run of the program: its handles are gone, and the calls work again.
+    // A new run of the program: its handles are gone, and the calls work again. After a
+    // program ended by End::powerCut, the power was cut as it ended (cutPower).
     void restart();
+    // The power fails now. Every page of a file written since its last flush keeps its new
+    // bytes where bit (page % 64) of `pagesKept` is set and goes back to its flushed bytes
+    // otherwise (zeros where the file grew); its length is the new one where bit 0 is set. A
+    // name made or removed in a folder since the folder's last flush is lost, so that the file
+    // is gone, or back with what was flushed of it. Renames are written through.
+    void cutPower();
+    std::uint64_t pagesKept = 0;
 
     std::set<Path> folders;
     std::map<Path, File> files;
+    // The names a power cut leaves: the files of each folder as at the folder's last flush.
+    std::map<Path, File> durableFiles;
+    std::uint64_t nextFileId = 1;
     std::map<Path, Path> symlinks;   // link name -> target name
     std::map<Path, Path> hardLinks;  // further name -> the file's entry in `files`
     std::map<std::size_t, Handle> handles;
@@ -146,10 +162,22 @@ struct FakePlatform {
     int resolverFlushes = 0;
     // A file system that keeps no security (FAT): reading it fails as not supported.
     bool securityUnsupported = false;
-    // Another process opens the target between our release and the rename, this many times.
+    // Another process opens the target between our release and the rename, this many times;
+    // at the first refusal it may write the file too (changeAtRenameRefusal: its new bytes).
     int renameRefusals = 0;
+    std::optional<ByteString> changeAtRenameRefusal;
     // What a filter driver turns the renamed file's bytes into; nothing: it leaves them.
     std::optional<ByteString> bytesAfterRename;
+    // A filter driver that turns every byte written into the file under this name (in place)
+    // into 'X', for the next `spoiledWrites` writes (-1: all of them).
+    std::optional<Path> spoilsWritesTo;
+    int spoiledWrites = -1;
+    // A disk that fails the next `brokenWrites` writes into the file under this name once it has
+    // written their first page, as a failing sector would.
+    std::optional<Path> breaksWritesTo;
+    int brokenWrites = 0;
+    // Deleting a file is refused as held this many times (a scanner holding it), then works.
+    int deleteRefusals = 0;
 
     std::optional<Path> systemDirectory;
     std::optional<Path> moduleFileName;

@@ -64,8 +64,6 @@ static_assert(noexcept(writeFileBytes(std::declval<const Path&>(), std::string_v
 static_assert(noexcept(writeHostsFileBytes(std::declval<const Path&>(), std::string_view())));
 static_assert(noexcept(bytesToText(MaybeBytes())));
 static_assert(noexcept(textToBytes(MaybeText())));
-static_assert(noexcept(resolveHostsPath()));
-static_assert(noexcept(shellCopy(Path(), Path())));
 
 // All waits of the hold policy, when a hold outlasts them.
 const std::vector<std::uint32_t> kAllWaits = {25, 50, 75, 100, 125, 150, 175, 200, 225};
@@ -164,7 +162,7 @@ protected:
     void expectRefused(const Path& path, std::string_view bytes, FileError cause,
                        const char* what) {
         const auto before = snapshot(platform);
-        EXPECT_EQ(cause, writeFileBytes(path, bytes).cause) << what;
+        EXPECT_EQ(cause, writeFileBytes(path, bytes).status.cause) << what;
         EXPECT_EQ(before, snapshot(platform)) << what;
         EXPECT_TRUE(platform.handles.empty()) << what;
     }
@@ -173,7 +171,7 @@ protected:
 };
 
 TEST_F(WriteFileBytes, ReplacesTheContentWithTheBytesZeroBytesIncluded) {
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "# new\r\n\0\xFF" "end"s));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "# new\r\n\0\xFF" "end"s).status);
     const std::map<Path, ByteString> expected = {{kHosts, "# new\r\n\0\xFF" "end"s}};
     EXPECT_EQ(expected, snapshot(platform));
     EXPECT_TRUE(platform.handles.empty());
@@ -181,15 +179,15 @@ TEST_F(WriteFileBytes, ReplacesTheContentWithTheBytesZeroBytesIncluded) {
 }
 
 TEST_F(WriteFileBytes, NoBytesGiveAZeroByteFile) {
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, emptyByteString()));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, emptyByteString()).status);
     EXPECT_EQ(ByteString(), platform.files[kHosts].bytes);
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, std::string_view()));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, std::string_view()).status);
     EXPECT_EQ(1u, platform.files.size());
 }
 
 TEST_F(WriteFileBytes, CreatesAMissingFileInAnExistingFolder) {
     const Path fresh = kFolder + L"\\fresh";
-    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, "abc"));
+    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, "abc").status);
     EXPECT_EQ(ByteString("abc"), platform.files[fresh].bytes);
     EXPECT_EQ(2u, platform.files.size());
 }
@@ -257,7 +255,7 @@ TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
         failing.failAt(c.step);
         const std::string what =
             std::string(stepName(c.step)) + (c.exists ? ", over a file" : ", no file before");
-        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "first second").cause) << what;
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "first second").status.cause) << what;
         std::map<Path, ByteString> expected;
         if (c.left == Left::oldFile) expected[kHosts] = kOld;
         if (c.left == Left::newFile) expected[kHosts] = "first second";
@@ -275,7 +273,7 @@ TEST_F(WriteFileBytes, TheNewFileKeepsTheOldAttributesAndSecurity) {
     hosts.attributes.notContentIndexed = true;
     hosts.security = "owner:TrustedInstaller;dacl:hosts";
     const FileAttributes attributes = hosts.attributes;
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     const fake::File& saved = platform.files[kHosts];
     EXPECT_EQ("new", saved.bytes);
     EXPECT_EQ(attributes.hidden, saved.attributes.hidden);
@@ -288,14 +286,14 @@ TEST_F(WriteFileBytes, TheNewFileKeepsTheOldAttributesAndSecurity) {
 TEST_F(WriteFileBytes, KeepsTheDaclWhereTheOwnerCannotBeSetOrNoSecurityIsKept) {
     platform.files[kHosts].security = "owner:TrustedInstaller;dacl:hosts";
     platform.failAt(Step::setOwner);
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     EXPECT_EQ("owner:Administrators;dacl:hosts", platform.files[kHosts].security)
         << "the DACL is copied even when the owner cannot be";
 
     fake::FakePlatform fat;
     fat.addFile(kHosts, kOld);
     fat.securityUnsupported = true;
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new")) << "a file system without security";
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status) << "a file system without security";
     EXPECT_EQ("new", fat.files[kHosts].bytes);
 }
 
@@ -324,7 +322,7 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
         held.addFile(kHosts, kOld);
         held.holdElsewhere(kHosts, c.hold, c.holdTries);
         held.renameRefusals = c.renameRefusals;
-        EXPECT_EQ(c.expected, writeFileBytes(kHosts, "new")) << c.what;
+        EXPECT_EQ(c.expected, writeFileBytes(kHosts, "new").status) << c.what;
         EXPECT_EQ(c.expected.ok() ? "new" : kOld, held.files[kHosts].bytes) << c.what;
         EXPECT_EQ(1u, held.files.size()) << c.what << ": a temporary file stayed behind";
         if (!c.waits.empty()) {
@@ -336,7 +334,7 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
 
 TEST_F(WriteFileBytes, ANonHoldFailureIsNotTriedAgain) {
     platform.failAt(Step::open);
-    EXPECT_EQ(FileError::other, writeFileBytes(kHosts, "new").cause);
+    EXPECT_EQ(FileError::other, writeFileBytes(kHosts, "new").status.cause);
     EXPECT_TRUE(platform.waits.empty());
 }
 
@@ -362,16 +360,16 @@ TEST_F(WriteFileBytes, AReadBackThatDiffersOrFailsIsAFailure) {
         filtered.addFile(kHosts, kOld);
         filtered.bytesAfterRename = c.bytesAfterRename;
         if (c.failing) filtered.failAt(*c.failing);
-        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").cause) << c.what;
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").status.cause) << c.what;
         EXPECT_EQ(1u, filtered.files.size()) << c.what;
         EXPECT_TRUE(filtered.handles.empty()) << c.what;
     }
     // The comparison runs over every byte, across the read's blocks.
     const ByteString blocks(3u << 20, 'x');
     const ByteString big = blocks + "tail";
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, big));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, big).status);
     platform.bytesAfterRename = blocks + "tall";
-    EXPECT_EQ(FileError::notVerified, writeFileBytes(kHosts, big).cause);
+    EXPECT_EQ(FileError::notVerified, writeFileBytes(kHosts, big).status.cause);
 }
 
 TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
@@ -386,7 +384,7 @@ TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
     auto expected = snapshot(platform);
     expected.erase(leftover);
     expected[kHosts] = "new";
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     EXPECT_EQ(expected, snapshot(platform));
 }
 
@@ -403,7 +401,7 @@ TEST(WriteThroughALink, ReplacesTheLinkedFileAndKeepsTheLink) {
     platform.addSymlink(kHosts, real);
     platform.addFile(realFolder + L"\\kelvane-save-9-9.tmp", "left by a cut-short save");
 
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new bytes"));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new bytes").status);
     EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
     const std::map<Path, ByteString> expected = {{real, "new bytes"}};
     EXPECT_EQ(expected, snapshot(platform)) << "a temporary file stayed, or one went elsewhere";
@@ -420,7 +418,7 @@ TEST(WriteThroughALink, WithoutAFinalPathWritesTheLinkedFileInPlace) {
     platform.addFile(real, kOld);
     platform.addSymlink(kHosts, real);
     platform.failAt(Step::finalPath);
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
     const std::map<Path, ByteString> expected = {{real, "new"}};
     EXPECT_EQ(expected, snapshot(platform)) << "a journal or a temporary file stayed";
@@ -432,7 +430,7 @@ TEST(WriteThroughALink, APlainFileWithoutAFinalPathIsReplacedAtItsPath) {
     fake::FakePlatform platform;
     platform.addFile(kHosts, kOld);
     platform.failAt(Step::finalPath);
-    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
+    ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     const std::map<Path, ByteString> expected = {{kHosts, "new"}};
     EXPECT_EQ(expected, snapshot(platform));
 }
@@ -454,7 +452,7 @@ protected:
 
 TEST_F(WriteHardLinked, EveryNameShowsTheNewBytes) {
     for (const ByteString& data : {"longer than the old file, every byte of it new"s, "new"s, ""s}) {
-        ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, data)) << data;
+        ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, data).status) << data;
         EXPECT_EQ(data, platform.bytesAt(kHosts)) << data;
         EXPECT_EQ(data, platform.bytesAt(kOtherName)) << data;
         EXPECT_EQ(2, platform.namesOf(kHosts)) << data << ": the file was split from its other name";
@@ -467,16 +465,16 @@ TEST_F(WriteHardLinked, EveryNameShowsTheNewBytes) {
 
 TEST_F(WriteHardLinked, RidesOutHoldsAndRefusesAReadOnlyFile) {
     platform.holdElsewhere(kHosts, Hold::exclusive, 2);
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new"));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
     EXPECT_EQ((std::vector<std::uint32_t>{25, 50}), platform.waits);
 
     platform.files[kHosts].attributes.readOnly = true;
-    EXPECT_EQ(FileError::readOnly, writeFileBytes(kHosts, "newer").cause);
+    EXPECT_EQ(FileError::readOnly, writeFileBytes(kHosts, "newer").status.cause);
     EXPECT_EQ(ByteString("new"), platform.bytesAt(kOtherName));
 }
 
-// What the in-place write costs: a step that fails in it leaves the file as far as it got.
+// A step that fails in the write in place is reported with its cause; the old bytes are back.
 TEST_F(WriteHardLinked, AFailingStepIsReportedWithItsCause) {
     struct Case {
         Step step;
@@ -486,13 +484,12 @@ TEST_F(WriteHardLinked, AFailingStepIsReportedWithItsCause) {
                          Case{Step::shortWrite, FileError::writeFailed},
                          Case{Step::truncate, FileError::writeFailed},
                          Case{Step::flush, FileError::writeFailed},
-                         Case{Step::close, FileError::writeFailed},
                          Case{Step::info, FileError::other}}) {
         fake::FakePlatform failing;
         failing.addFile(kHosts, kOld);
         failing.addHardLink(kHosts, kOtherName);
         failing.failAt(c.step);
-        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").cause) << stepName(c.step);
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").status.cause) << stepName(c.step);
         EXPECT_TRUE(failing.handles.empty()) << stepName(c.step);
         EXPECT_EQ(2, failing.namesOf(kHosts)) << stepName(c.step);
     }
@@ -501,14 +498,14 @@ TEST_F(WriteHardLinked, AFailingStepIsReportedWithItsCause) {
 TEST(WriteHostsFileBytes, FlushesTheResolverCacheAfterASuccessOnly) {
     fake::FakePlatform platform;
     platform.addFile(kHosts, kOld);
-    EXPECT_EQ(FileStatus(), writeHostsFileBytes(kHosts, "new"));
+    EXPECT_EQ(FileStatus(), writeHostsFileBytes(kHosts, "new").status);
     EXPECT_EQ(1, platform.resolverFlushes);
     platform.files[kHosts].attributes.readOnly = true;
-    EXPECT_EQ(FileError::readOnly, writeHostsFileBytes(kHosts, "newer").cause);
+    EXPECT_EQ(FileError::readOnly, writeHostsFileBytes(kHosts, "newer").status.cause);
     EXPECT_EQ(1, platform.resolverFlushes) << "a failed save flushed the cache";
     platform.files[kHosts].attributes.readOnly = false;
     platform.bytesAfterRename = "changed";
-    EXPECT_EQ(FileError::notVerified, writeHostsFileBytes(kHosts, "newest").cause);
+    EXPECT_EQ(FileError::notVerified, writeHostsFileBytes(kHosts, "newest").status.cause);
     EXPECT_EQ(1, platform.resolverFlushes) << "an unverified save flushed the cache";
 }
 

@@ -54,12 +54,19 @@ TEST(FileFingerprint, TellsFilesApart) {
     EXPECT_EQ(fingerprintOf("abc"), fingerprintOf("abc"));
     EXPECT_NE(fingerprintOf("abc"), fingerprintOf("abd")) << "the same size, other bytes";
     EXPECT_NE(fingerprintOf(""), missingFile()) << "an empty file is a file";
-    EXPECT_NE(unknownContent(), unknownContent()) << "what could not be read matches nothing";
+    EXPECT_EQ(unknownContent(), unknownContent()) << "a fingerprint is itself";
     EXPECT_NE(unknownContent(), missingFile());
     EXPECT_NE(unknownContent(), fingerprintOf(""));
-    EXPECT_TRUE(isUnknownContent(unknownContent()));
-    EXPECT_FALSE(isUnknownContent(missingFile()));
-    EXPECT_FALSE(isUnknownContent(fingerprintOf("")));
+}
+
+// What Save asks of a fingerprint: content that could not be read is known to hold nothing.
+TEST(FileFingerprint, UnknownContentIsNeverKnownToHoldTheSame) {
+    EXPECT_TRUE(knownToHoldTheSame(fingerprintOf("abc"), fingerprintOf("abc")));
+    EXPECT_TRUE(knownToHoldTheSame(missingFile(), missingFile()));
+    EXPECT_FALSE(knownToHoldTheSame(fingerprintOf("abc"), fingerprintOf("abd")));
+    EXPECT_FALSE(knownToHoldTheSame(unknownContent(), unknownContent()));
+    EXPECT_FALSE(knownToHoldTheSame(unknownContent(), missingFile()));
+    EXPECT_FALSE(knownToHoldTheSame(unknownContent(), fingerprintOf("")));
 }
 
 TEST(ReadFileBytes, GivesTheFingerprintOfWhatItRead) {
@@ -70,7 +77,7 @@ TEST(ReadFileBytes, GivesTheFingerprintOfWhatItRead) {
     platform.holdElsewhere(kHosts, fake::Hold::exclusive);
     const FileBytes held = readFileBytes(kHosts);
     EXPECT_EQ(FileError::held, held.status.cause);
-    EXPECT_TRUE(isUnknownContent(held.fingerprint)) << "a file that was not read matched";
+    EXPECT_EQ(unknownContent(), held.fingerprint) << "a file that was not read matched";
 }
 
 // How the file stands when Save comes, against what the window last knew of it.
@@ -93,8 +100,8 @@ TEST_P(SaveAfterAChange, IsRefusedWithNothingWrittenAndWhatTheFileHoldsNow) {
     const FileFingerprint seen = c.before ? fingerprintOf(*c.before) : missingFile();
     const auto before = snapshot(platform);
 
-    FileFingerprint found;
-    const FileStatus changed = writeFileBytes(kHosts, "mine", seen, &found);
+    const SaveOutcome saved = writeFileBytes(kHosts, "mine", seen);
+    const FileStatus changed = saved.status;
     if (!c.changed) {
         EXPECT_EQ(FileStatus(), changed) << c.what << ": the file had not changed";
         EXPECT_EQ(ByteString("mine"), platform.bytesAt(kHosts)) << c.what;
@@ -103,10 +110,12 @@ TEST_P(SaveAfterAChange, IsRefusedWithNothingWrittenAndWhatTheFileHoldsNow) {
     EXPECT_EQ(FileError::changedElsewhere, changed.cause) << c.what;
     EXPECT_EQ(before, snapshot(platform)) << c.what << ": something was written";
     EXPECT_TRUE(platform.handles.empty()) << c.what;
-    EXPECT_EQ(c.now ? fingerprintOf(*c.now) : missingFile(), found)
+    EXPECT_EQ(FileLeft::asItWas, saved.left) << c.what;
+    ASSERT_TRUE(saved.holds) << c.what;
+    EXPECT_EQ(c.now ? fingerprintOf(*c.now) : missingFile(), *saved.holds)
         << c.what << ": not what the file holds now";
     // Told of the change, the caller saves expecting what the file holds now.
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine", found)) << c.what;
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine", *saved.holds).status) << c.what;
     EXPECT_EQ(ByteString("mine"), platform.bytesAt(kHosts)) << c.what;
 }
 
@@ -126,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SaveAfterAFailedRead, IsAlwaysAChange) {
     fake::FakePlatform platform;
     platform.addFile(kHosts, kOld);
-    FileFingerprint found;
-    EXPECT_EQ(FileError::changedElsewhere, writeFileBytes(kHosts, "mine", unknownContent(), &found).cause);
-    EXPECT_EQ(fingerprintOf(kOld), found);
+    const SaveOutcome saved = writeFileBytes(kHosts, "mine", unknownContent());
+    EXPECT_EQ(FileError::changedElsewhere, saved.status.cause);
+    EXPECT_EQ(std::optional<FileFingerprint>(fingerprintOf(kOld)), saved.holds);
     EXPECT_EQ(kOld, platform.bytesAt(kHosts));
 }
 
@@ -136,7 +145,7 @@ TEST(SaveAfterAFailedRead, IsAlwaysAChange) {
 TEST(SaveWithoutAFingerprint, WritesWithoutComparing) {
     fake::FakePlatform platform;
     platform.addFile(kHosts, "anything");
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine"));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine").status);
     EXPECT_EQ(ByteString("mine"), platform.bytesAt(kHosts));
 }
 

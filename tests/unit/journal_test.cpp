@@ -1,15 +1,18 @@
 // The journal of a Save in place, and the deterministic form of the kill test: a Save stopped
 // at each of its platform calls in turn, as a kill or a power cut would stop it, then the next
-// Read of a new run of the program.
+// Read of a new run of the program. And what the program, running as administrator, does with a
+// journal that another hand put beside the hosts file.
 #include "fake_platform.h"
 
 #include "hosts/hosts_store.h"
+#include "hosts/journal_format.h"
 #include "hosts/save_journal.h"
 #include "tests/file_status_print.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,10 +27,40 @@ using fake::Hold;
 const Path kFolder = L"C:\\windows\\system32\\\\drivers\\etc";
 const Path kHosts = kFolder + L"\\hosts";
 const Path kJournal = kFolder + L"\\" + kSaveJournalName;
+const Path kKeptAside = kFolder + L"\\hosts.kelvane-kept-1.txt";
 const Path kOtherName = L"D:\\backup\\hosts";
 const Path kLinked = L"D:\\synced\\hosts";
-const ByteString kOld = "127.0.0.1\tlocalhost\r\n# the old file, longer than the new\r\n\0end"s;
-const ByteString kNew = "0.0.0.0 new.example\r\n";
+
+// Bytes of which no two pages are alike, so that a page in the wrong place shows.
+ByteString pages(std::size_t size, char seed) {
+    ByteString bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<char>(seed + (i / kJournalPage) * 7 + (i % 251)));
+    }
+    return bytes;
+}
+
+// The old file, three pages and a part, with a zero byte; a new one shorter, and one longer.
+const ByteString kOld = pages(3 * kJournalPage + 123, 'o') + "\0end"s;
+const ByteString kNew = pages(2 * kJournalPage + 77, 'n');
+const ByteString kLonger = pages(5 * kJournalPage + 11, 'l');
+
+// A file's bytes as a failure message shows them: by the name of the test's own, or by size
+// and hash.
+std::string shown(const std::optional<ByteString>& bytes) {
+    if (!bytes) return "no file";
+    const std::pair<const ByteString*, const char*> known[] = {
+        {&kOld, "the old bytes"}, {&kNew, "the new bytes"}, {&kLonger, "the longer new bytes"}};
+    for (const auto& [candidate, name] : known) {
+        if (*bytes == *candidate) return name;
+    }
+    if (bytes->size() < 80) return "\"" + *bytes + "\"";
+    return std::to_string(bytes->size()) + " bytes of hash " + std::to_string(contentHash(*bytes));
+}
+
+std::string shown(const ByteString& bytes) {
+    return shown(std::optional<ByteString>(bytes));
+}
 
 std::map<Path, ByteString> snapshot(const fake::FakePlatform& platform) {
     std::map<Path, ByteString> files;
@@ -35,27 +68,44 @@ std::map<Path, ByteString> snapshot(const fake::FakePlatform& platform) {
     return files;
 }
 
-ByteString journalOf(const ByteString& oldBytes, const ByteString& newBytes, const Path& name = L"hosts") {
-    return journalHeader(name, fingerprintOf(oldBytes), fingerprintOf(newBytes)) + oldBytes;
+FileIdentity identityOf(const fake::FakePlatform& platform, const Path& entry) {
+    return {1, platform.files.at(entry).id};
+}
+
+ByteString journalOf(const ByteString& oldBytes, const ByteString& newBytes, const FileIdentity& identity,
+                     const Path& name = L"hosts") {
+    return journalHeader(name, identity, oldBytes, newBytes) + oldBytes;
+}
+
+ByteString finished(ByteString journal) {
+    journal.replace(kJournalStateOffset, sizeof kJournalFinished, kJournalFinished, sizeof kJournalFinished);
+    return journal;
 }
 
 // ---- The journal's own form
 
 TEST(JournalForm, ReadsBackWhatWasWritten) {
-    const ByteString bytes = journalOf(kOld, kNew, L"h\u00F6sts");
+    const ByteString bytes = journalOf(kOld, kLonger, {7, 0x123456789ABCull}, L"h\u00F6sts");
     const std::optional<SaveJournal> journal = parseJournal(bytes);
     ASSERT_TRUE(journal);
     EXPECT_EQ(Path(L"h\u00F6sts"), journal->name);
+    EXPECT_EQ((FileIdentity{7, 0x123456789ABCull}), journal->identity);
+    EXPECT_FALSE(journal->finished);
     EXPECT_EQ(fingerprintOf(kOld), journal->oldFile);
-    EXPECT_EQ(fingerprintOf(kNew), journal->newFile);
-    EXPECT_EQ(kOld, ByteString(journal->oldBytes));
+    EXPECT_EQ(fingerprintOf(kLonger), journal->newFile);
+    EXPECT_EQ(6u, journal->newPages.size());
+    EXPECT_EQ(contentHash(std::string_view(kLonger).substr(5 * kJournalPage)), journal->newPages.back());
+    EXPECT_EQ(shown(kOld), shown(ByteString(journal->oldBytes)));
     EXPECT_EQ("KELVANE JOURNAL"s, bytes.substr(0, 15)) << "the journal says whose it is";
-    EXPECT_TRUE(parseJournal(journalOf("", kNew))) << "the old file was empty";
+    EXPECT_TRUE(parseJournal(finished(bytes))->finished);
+    EXPECT_TRUE(parseJournal(journalOf("", kNew, {})));
+    EXPECT_TRUE(parseJournal(journalOf(kOld, "", {})));
 }
 
-// A journal cut anywhere, or spoiled in any byte, is not taken for a whole one.
+// A journal cut anywhere, or spoiled in any byte, is not taken for a whole one: the state too,
+// whose bytes no check covers, holds one of its two words or nothing.
 TEST(JournalForm, CutOrSpoiledIsNotWhole) {
-    const ByteString bytes = journalOf(kOld, kNew);
+    const ByteString bytes = journalOf("old bytes\r\n", "the new ones\r\n", {1, 2});
     for (std::size_t length = 0; length < bytes.size(); ++length) {
         EXPECT_FALSE(parseJournal(bytes.substr(0, length))) << "cut to " << length << " bytes";
     }
@@ -67,52 +117,256 @@ TEST(JournalForm, CutOrSpoiledIsNotWhole) {
     }
 }
 
-// ---- Settling a journal that a cut-short Save left
+// ---- What a cut-short write explains
 
+TEST(JudgeFile, TellsACutShortWriteFromAnotherHandsChange) {
+    const ByteString longOld = kOld + pages(2 * kJournalPage, 'x');  // longer than kLonger
+    struct Case {
+        const char* what;
+        ByteString oldBytes;
+        ByteString newBytes;
+        ByteString file;
+        JournalFinding finding;
+    };
+    const std::size_t page = kJournalPage;
+    const ByteString zeros(8 * page, '\0');
+    const Case cases[] = {
+        {"the new bytes", kOld, kNew, kNew, JournalFinding::holdsNew},
+        {"the old bytes", kOld, kNew, kOld, JournalFinding::holdsOld},
+        {"the first new page over the old ones", kOld, kNew, kNew.substr(0, page) + kOld.substr(page),
+         JournalFinding::cutShort},
+        {"the new bytes, the end not yet set", kOld, kNew, kNew + kOld.substr(kNew.size()),
+         JournalFinding::cutShort},
+        {"a middle page new", kOld, kNew,
+         kOld.substr(0, page) + kNew.substr(page, page) + kOld.substr(2 * page), JournalFinding::cutShort},
+        {"grown to the new length, nothing of it written", kOld, kLonger,
+         kOld + zeros.substr(0, kLonger.size() - kOld.size()), JournalFinding::cutShort},
+        {"grown, the first and the last page new", kOld, kLonger,
+         kLonger.substr(0, page) + kOld.substr(page) + zeros.substr(0, 5 * page - kOld.size()) +
+             kLonger.substr(5 * page),
+         JournalFinding::cutShort},
+        {"not yet grown, the page of the old end new", kOld, kLonger,
+         kOld.substr(0, 3 * page) + kLonger.substr(3 * page, kOld.size() - 3 * page), JournalFinding::cutShort},
+        {"the old bytes with one byte changed", kOld, kNew,
+         kOld.substr(0, page + 5) + "#" + kOld.substr(page + 6), JournalFinding::changedSince},
+        {"another file of the old length", kOld, kNew, ByteString(kOld.size(), 'c'), JournalFinding::changedSince},
+        {"another file of the new length", kOld, kNew, ByteString(kNew.size(), 'c'), JournalFinding::changedSince},
+        {"another length", kOld, kNew, kNew + "0.0.0.0 added\r\n", JournalFinding::changedSince},
+        {"the old bytes with a line added", kOld, kNew, kOld + "0.0.0.0 added\r\n", JournalFinding::changedSince},
+        {"a page half new: no write leaves that", kOld, kNew,
+         kNew.substr(0, page / 2) + kOld.substr(page / 2), JournalFinding::changedSince},
+        {"zeros where the file did not grow", kOld, kNew, kNew.substr(0, page) + zeros.substr(0, page) +
+         kOld.substr(2 * page), JournalFinding::changedSince},
+        {"grown, the grown part not zeros", kOld, kLonger,
+         kOld + ByteString(kLonger.size() - kOld.size(), 'g'), JournalFinding::changedSince},
+        {"an empty file, for old bytes that were not", kOld, kNew, "", JournalFinding::changedSince},
+        {"shrunk to the new length, its pages old", longOld, kNew, longOld.substr(0, kNew.size()),
+         JournalFinding::cutShort},
+    };
+    for (const Case& c : cases) {
+        const ByteString bytes = journalOf(c.oldBytes, c.newBytes, {});
+        const std::optional<SaveJournal> journal = parseJournal(bytes);
+        ASSERT_TRUE(journal) << c.what;
+        EXPECT_EQ(c.finding, judgeFile(c.file, *journal)) << c.what;
+    }
+}
+
+// ---- Settling a journal left beside the file
+
+// The files of the hosts folder and elsewhere, and what a Read must leave of them.
 struct SettleCase {
     const char* what;
-    ByteString journal;                // what the journal file holds
-    std::optional<ByteString> file;    // the hosts file as the Save left it; nothing: missing
-    FileStatus status;                 // of the next Read
-    std::optional<ByteString> after;   // the hosts file after the Read
+    void (*arrange)(fake::FakePlatform&);
+    FileError readCause;                // of the Read
+    Settled settled;
+    std::optional<ByteString> hosts;    // after the Read; nothing: missing
+    bool journalStays;
+    std::optional<ByteString> keptAside;  // the file holding the old bytes; nothing: none made
 };
 
-TEST(SettleJournal, TheNextReadFinishesACutShortSave) {
-    const ByteString whole = journalOf(kOld, kNew);
+void putHosts(fake::FakePlatform& p, const ByteString& bytes) {
+    p.addFolder(kFolder);
+    p.addFile(kHosts, bytes);
+}
+
+void putJournal(fake::FakePlatform& p, const ByteString& bytes) {
+    p.addFile(kJournal, bytes);
+}
+
+// A journal for the hosts file as it stands now, cut short between kOld and kNew.
+void putJournalOfHosts(fake::FakePlatform& p, const ByteString& newBytes = kNew) {
+    putJournal(p, journalOf(kOld, newBytes, identityOf(p, kHosts)));
+}
+
+// What a Save in place cut short in its write leaves: the first new page over the old ones.
+const ByteString kTorn = kNew.substr(0, kJournalPage) + kOld.substr(kJournalPage);
+
+TEST(SettleJournal, WritesOnlyOverWhatACutShortWriteOfItsOwnFileLeft) {
     const SettleCase cases[] = {
-        {"the new bytes were all written", whole, kNew, {}, kNew},
-        {"no byte was written over yet", whole, kOld, {}, kOld},
-        {"the new bytes in part", whole, kNew + kOld.substr(kNew.size()), {}, kOld},
-        {"cut short before the end was set", whole, kNew.substr(0, 5), {}, kOld},
-        {"the journal itself cut short", whole.substr(0, whole.size() - 3), kOld, {}, kOld},
-        {"the journal's header cut short", whole.substr(0, 20), kOld, {}, kOld},
-        {"a one-byte journal", "x", kOld, {}, kOld},
-        {"an empty journal", "", kOld, {}, kOld},
-        {"the file is gone since", whole, std::nullopt, {FileError::notFound, 2}, std::nullopt},
+        {"no journal", [](fake::FakePlatform& p) { putHosts(p, kOld); }, FileError::none,
+         Settled::nothing, kOld, false, std::nullopt},
+        {"the new bytes were all written",
+         [](fake::FakePlatform& p) { putHosts(p, kNew); putJournalOfHosts(p); }, FileError::none,
+         Settled::nothing, kNew, false, std::nullopt},
+        {"no byte was written over yet",
+         [](fake::FakePlatform& p) { putHosts(p, kOld); putJournalOfHosts(p); }, FileError::none,
+         Settled::nothing, kOld, false, std::nullopt},
+        {"cut short in the write",
+         [](fake::FakePlatform& p) {
+             putHosts(p, kTorn);
+             putJournalOfHosts(p);
+         },
+         FileError::none, Settled::restored, kOld, false, std::nullopt},
+        {"cut short before the end was set",
+         [](fake::FakePlatform& p) { putHosts(p, kNew + kOld.substr(kNew.size())); putJournalOfHosts(p); },
+         FileError::none, Settled::restored, kOld, false, std::nullopt},
+        {"cut short in a write that grew the file",
+         [](fake::FakePlatform& p) {
+             putHosts(p, kOld + ByteString(kLonger.size() - kOld.size(), '\0'));
+             putJournalOfHosts(p, kLonger);
+         },
+         FileError::none, Settled::restored, kOld, false, std::nullopt},
+        {"the journal itself cut short",
+         [](fake::FakePlatform& p) {
+             putHosts(p, kOld);
+             putJournal(p, journalOf(kOld, kNew, identityOf(p, kHosts)).substr(0, 200));
+         },
+         FileError::none, Settled::nothing, kOld, false, std::nullopt},
+        {"an empty journal", [](fake::FakePlatform& p) { putHosts(p, kOld); putJournal(p, ""); },
+         FileError::none, Settled::nothing, kOld, false, std::nullopt},
+        {"a journal marked finished, beside whatever the file holds",
+         [](fake::FakePlatform& p) {
+             putHosts(p, kTorn);
+             putJournal(p, finished(journalOf(kOld, kNew, identityOf(p, kHosts))));
+         },
+         FileError::none, Settled::nothing, kTorn, false, std::nullopt},
+        // Another program wrote the file after the cut: its bytes stay, the user is told.
+        {"changed since, at the old length",
+         [](fake::FakePlatform& p) { putHosts(p, ByteString(kOld.size(), 'c')); putJournalOfHosts(p); },
+         FileError::none, Settled::keptAside, ByteString(kOld.size(), 'c'), false, kOld},
+        {"changed since, at the new length",
+         [](fake::FakePlatform& p) { putHosts(p, ByteString(kNew.size(), 'c')); putJournalOfHosts(p); },
+         FileError::none, Settled::keptAside, ByteString(kNew.size(), 'c'), false, kOld},
+        {"changed since, at another length",
+         [](fake::FakePlatform& p) { putHosts(p, "127.0.0.1 theirs\r\n"); putJournalOfHosts(p); },
+         FileError::none, Settled::keptAside, "127.0.0.1 theirs\r\n"s, false, kOld},
+        {"another file in its place",
+         [](fake::FakePlatform& p) {
+             putHosts(p, kTorn);
+             putJournal(p, journalOf(kOld, kNew, {1, 999}));
+         },
+         FileError::none, Settled::keptAside, kTorn, false, kOld},
+        {"the file gone since",
+         [](fake::FakePlatform& p) {
+             p.addFolder(kFolder);
+             putJournal(p, journalOf(kOld, kNew, {1, 999}));
+         },
+         FileError::notFound, Settled::keptAside, std::nullopt, false, kOld},
+        // A torn file that is read-only is reported, not written; the journal waits.
+        {"cut short, the file read-only",
+         [](fake::FakePlatform& p) {
+             putHosts(p, kTorn);
+             p.files[kHosts].attributes.readOnly = true;
+             putJournalOfHosts(p);
+         },
+         FileError::readOnly, Settled::nothing, kTorn, true, std::nullopt},
+        {"the new bytes, the file read-only",
+         [](fake::FakePlatform& p) {
+             putHosts(p, kNew);
+             p.files[kHosts].attributes.readOnly = true;
+             putJournalOfHosts(p);
+         },
+         FileError::none, Settled::nothing, kNew, true, std::nullopt},
     };
     for (const SettleCase& c : cases) {
         fake::FakePlatform platform;
-        platform.addFolder(kFolder);
-        if (c.file) platform.addFile(kHosts, *c.file);
-        platform.addFile(kJournal, c.journal);
+        c.arrange(platform);
         const FileBytes read = readFileBytes(kHosts);
-        EXPECT_EQ(c.status, read.status) << c.what;
-        EXPECT_EQ(c.after.value_or(""), read.bytes) << c.what;
-        EXPECT_EQ(c.after, platform.bytesAt(kHosts)) << c.what;
-        EXPECT_EQ(0u, platform.files.count(kJournal)) << c.what << ": the journal stayed";
+        EXPECT_EQ(c.readCause, read.status.cause) << c.what;
+        EXPECT_EQ(c.settled, read.settled.settled) << c.what;
+        if (c.readCause == FileError::none) {
+            EXPECT_EQ(shown(c.hosts.value_or("")), shown(read.bytes)) << c.what;
+        }
+        EXPECT_EQ(shown(c.hosts), shown(platform.bytesAt(kHosts))) << c.what;
+        EXPECT_EQ(c.journalStays, platform.files.count(kJournal) == 1) << c.what;
+        EXPECT_EQ(shown(c.keptAside), shown(platform.bytesAt(kKeptAside))) << c.what;
+        if (c.keptAside) {
+            EXPECT_EQ(kKeptAside, read.settled.keptAt) << c.what;
+        }
+        if (c.settled == Settled::restored) {
+            EXPECT_EQ(fingerprintOf(kOld), read.settled.restoredTo) << c.what;
+        }
         EXPECT_TRUE(platform.handles.empty()) << c.what;
     }
 }
 
-// A journal that names another file of the folder settles that file.
-TEST(SettleJournal, SettlesTheFileItNames) {
+// A journal that another hand planted in the folder, naming some other file: whatever it holds,
+// nothing anywhere is written, the journal stays, and Read shows the hosts file.
+TEST(SettleJournal, AJournalForAnyOtherNameWritesNothing) {
+    const Path victim = L"C:\\kelvane-victim.txt";
+    const Path names[] = {L"..\\..\\..\\..\\kelvane-victim.txt",
+                          L"../../../../kelvane-victim.txt",
+                          L"..\\x",
+                          L"a\\b",
+                          L"../x",
+                          L"hosts:s",
+                          L"hosts::$DATA",
+                          L"lmhosts",
+                          L"hosts ",
+                          L"C:\\kelvane-victim.txt",
+                          L".",
+                          L"..",
+                          Path(L"hosts\0x", 7),
+                          Path(256, L'h')};
+    for (const Path& name : names) {
+        const std::string what = "a journal naming \"" + std::string(name.begin(), name.end()) + "\"";
+        fake::FakePlatform platform;
+        platform.addFile(kHosts, kOld);
+        platform.addFile(kFolder + L"\\lmhosts", "lm");
+        platform.addFile(victim, "the victim's own bytes");
+        platform.addFile(kFolder + L"\\a\\b", "b");
+        putJournal(platform, journalOf("planted bytes", "anything", identityOf(platform, kHosts), name));
+        ASSERT_TRUE(parseJournal(platform.files[kJournal].bytes)) << what;
+        const auto before = snapshot(platform);
+
+        const FileBytes read = readFileBytes(kHosts);
+        EXPECT_EQ(FileStatus(), read.status) << what;
+        EXPECT_EQ(shown(kOld), shown(read.bytes)) << what;
+        EXPECT_EQ(Settled::nothing, read.settled.settled) << what;
+        EXPECT_EQ(before, snapshot(platform)) << what << ": a file was written, made or removed";
+        EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "saved", read.fingerprint).status) << what;
+        EXPECT_EQ(shown(ByteString("the victim's own bytes")), shown(platform.bytesAt(victim))) << what;
+    }
+}
+
+// The name is compared as the file system compares names, without regard to case.
+TEST(SettleJournal, TheFilesOwnNameInAnyCaseIsItsName) {
     fake::FakePlatform platform;
-    platform.addFile(kHosts, kOld);
-    platform.addFile(kFolder + L"\\lmhosts", "half");
-    platform.addFile(kJournal, journalOf("lm old", "lm new", L"lmhosts"));
-    EXPECT_EQ(kOld, readFileBytes(kHosts).bytes);
-    EXPECT_EQ(ByteString("lm old"), platform.bytesAt(kFolder + L"\\lmhosts"));
-    EXPECT_EQ(0u, platform.files.count(kJournal));
+    putHosts(platform, kTorn);
+    putJournal(platform, journalOf(kOld, kNew, identityOf(platform, kHosts), L"HOSTS"));
+    EXPECT_EQ(shown(kOld), shown(readFileBytes(kHosts).bytes));
+}
+
+// At the journal's name, a link to another file or a second name of one is none of ours: it is
+// not followed, not removed, and nothing is written.
+TEST(SettleJournal, ALinkOrASecondNameAtTheJournalsNameIsLeftAlone) {
+    for (bool hardLink : {false, true}) {
+        const char* what = hardLink ? "a second name" : "a symbolic link";
+        fake::FakePlatform platform;
+        putHosts(platform, kTorn);
+        const Path elsewhere = L"C:\\elsewhere\\important";
+        platform.addFile(elsewhere, journalOf(kOld, kNew, identityOf(platform, kHosts)));
+        if (hardLink) {
+            platform.addHardLink(elsewhere, kJournal);
+        } else {
+            platform.addSymlink(kJournal, elsewhere);
+        }
+        const auto before = snapshot(platform);
+        const FileBytes read = readFileBytes(kHosts);
+        EXPECT_EQ(shown(kTorn), shown(read.bytes)) << what;
+        EXPECT_EQ(before, snapshot(platform)) << what;
+        EXPECT_EQ(1, platform.namesOf(elsewhere) - (hardLink ? 1 : 0)) << what;
+    }
 }
 
 // While the file a journal names is held by another program, the journal cannot be settled:
@@ -120,18 +374,80 @@ TEST(SettleJournal, SettlesTheFileItNames) {
 // temporary files leaves it alone.
 TEST(SettleJournal, AJournalThatCannotBeSettledStopsReadAndSaveAndStays) {
     fake::FakePlatform platform;
-    platform.addFile(kHosts, kNew.substr(0, 4));
-    platform.addFile(kJournal, journalOf(kOld, kNew));
+    putHosts(platform, kTorn);
+    putJournalOfHosts(platform);
     platform.addFile(kFolder + L"\\kelvane-save-7-1.tmp", "left by a cut-short save");
     platform.holdElsewhere(kHosts, Hold::exclusive);
     EXPECT_EQ(FileError::held, readFileBytes(kHosts).status.cause);
-    EXPECT_EQ(FileError::held, writeFileBytes(kHosts, "mine").cause);
+    EXPECT_EQ(FileError::held, writeFileBytes(kHosts, "mine").status.cause);
     EXPECT_EQ(1u, platform.files.count(kJournal));
 
     platform.holdElsewhere(kHosts, Hold::none);
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine"));
+    const SaveOutcome settledFirst = writeFileBytes(kHosts, "mine");
+    EXPECT_EQ(FileError::settledFirst, settledFirst.status.cause) << "the Save went on after settling wrote";
+    EXPECT_EQ(Settled::restored, settledFirst.settled.settled);
+    EXPECT_EQ(std::optional<FileFingerprint>(fingerprintOf(kOld)), settledFirst.holds);
+    EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kHosts)));
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine", fingerprintOf(kOld)).status);
     const std::map<Path, ByteString> expected = {{kHosts, "mine"}};
     EXPECT_EQ(expected, snapshot(platform));
+}
+
+// A Save that finds the old bytes of a cut-short Save kept aside stops there too, and says so;
+// the file it finds is not touched.
+TEST(SettleJournal, ASaveThatKeptOldBytesAsideStopsThere) {
+    fake::FakePlatform platform;
+    putHosts(platform, "127.0.0.1 theirs\r\n");
+    putJournalOfHosts(platform);
+    const SaveOutcome saved = writeFileBytes(kHosts, "mine");
+    EXPECT_EQ(FileError::settledFirst, saved.status.cause);
+    EXPECT_EQ(Settled::keptAside, saved.settled.settled);
+    EXPECT_EQ(kKeptAside, saved.settled.keptAt);
+    EXPECT_EQ(shown(ByteString("127.0.0.1 theirs\r\n")), shown(platform.bytesAt(kHosts)));
+    EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kKeptAside)));
+    EXPECT_FALSE(saved.holds) << "the Save knows nothing new of the file";
+}
+
+// The user is told where the old bytes were kept: that file outlives a power cut right after.
+TEST(SettleJournal, OldBytesKeptAsideOutliveAPowerCut) {
+    fake::FakePlatform platform;
+    putHosts(platform, "127.0.0.1 theirs\r\n");
+    putJournalOfHosts(platform);
+    ASSERT_EQ(Settled::keptAside, readFileBytes(kHosts).settled.settled);
+    platform.pagesKept = 0;
+    platform.cutPower();
+    EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kKeptAside)));
+    EXPECT_EQ(0u, platform.files.count(kJournal));
+}
+
+// ---- A journal outlives its Save: it never brings back what anyone wrote since
+
+// A scanner holds the journal while the Save removes it, or while settling does: it stays,
+// marked finished, and the Read after a change by another program keeps that change and says
+// nothing.
+TEST(FinishedJournal, ThatCouldNotBeRemovedLeavesALaterChangeAlone) {
+    for (bool bySettling : {false, true}) {
+        const char* what = bySettling ? "settling's journal" : "a Save's journal";
+        fake::FakePlatform platform;
+        putHosts(platform, bySettling ? kTorn : kOld);
+        platform.addHardLink(kHosts, kOtherName);
+        if (bySettling) putJournalOfHosts(platform);
+        platform.deleteRefusals = 1000;
+        if (bySettling) {
+            EXPECT_EQ(shown(kOld), shown(readFileBytes(kHosts).bytes)) << what;
+        } else {
+            EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, kNew).status) << what;
+        }
+        ASSERT_EQ(1u, platform.files.count(kJournal)) << what << ": nothing held the journal";
+        EXPECT_TRUE(parseJournal(platform.files[kJournal].bytes)->finished) << what;
+
+        platform.deleteRefusals = 0;
+        platform.files[kHosts].bytes = "127.0.0.1 written by another program\r\n";
+        const FileBytes read = readFileBytes(kHosts);
+        EXPECT_EQ(shown(ByteString("127.0.0.1 written by another program\r\n")), shown(read.bytes)) << what;
+        EXPECT_EQ(Settled::nothing, read.settled.settled) << what;
+        EXPECT_EQ(0u, platform.files.count(kJournal)) << what;
+    }
 }
 
 // ---- Every call of a Save in turn
@@ -167,123 +483,194 @@ const Layout kLayouts[] = {
      {kHosts, kLinked}, true, false},
 };
 
-const char* endName(End how) {
-    switch (how) {
-        case End::kill: return "killed";
-        case End::tornWrite: return "killed in a write";
-        case End::powerCut: return "power cut";
-    }
-    return "?";
-}
+// How a run of the program ends: killed, killed in a write, or by a power cut that keeps these
+// pages of what was written since the last flush.
+struct Ending {
+    const char* what;
+    End how;
+    std::uint64_t pagesKept;
+};
+
+const Ending kEndings[] = {
+    {"killed", End::kill, 0},
+    {"killed in a write", End::tornWrite, 0},
+    {"power cut, nothing unflushed kept", End::powerCut, 0},
+    {"power cut, everything kept", End::powerCut, ~std::uint64_t{0}},
+    {"power cut, even pages and the new length kept", End::powerCut, 0x5555555555555555ull},
+    {"power cut, odd pages and the old length kept", End::powerCut, 0xAAAAAAAAAAAAAAAAull},
+};
 
 // The calls of a whole Save on a fresh platform of this layout.
-int callsOfASave(const Layout& layout) {
+int callsOfASave(const Layout& layout, const ByteString& newBytes) {
     fake::FakePlatform platform;
     layout.arrange(platform);
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, kNew, before(layout))) << layout.what;
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, newBytes, before(layout)).status) << layout.what;
     return platform.calls;
 }
 
-// The names all show the same bytes, the old or the new, whole; nothing of ours is left.
-void expectWhole(const fake::FakePlatform& platform, const Layout& layout, const FileBytes& read,
-                 const std::string& what) {
+// A Save of newBytes ended at call `call` (one past its calls: once it has returned), then a
+// new run of the program.
+void saveEndedAt(fake::FakePlatform& platform, const Layout& layout, const ByteString& newBytes,
+                 int call, int calls, const Ending& ending) {
+    layout.arrange(platform);
+    platform.pagesKept = ending.pagesKept;
+    platform.endAtCall(call, ending.how);
+    writeFileBytes(kHosts, newBytes, before(layout));
+    if (call > calls && ending.how == End::powerCut) platform.cutPower();
+    platform.restart();
+}
+
+// The names all show the same bytes, the old or the new, whole; nothing of ours is left, and
+// nothing was taken for another program's change.
+void expectWhole(const fake::FakePlatform& platform, const Layout& layout, const ByteString& newBytes,
+                 const FileBytes& read, const std::string& what) {
     if (read.fingerprint != missingFile()) {
         ASSERT_EQ(FileStatus(), read.status) << what;
     }
     const bool isOld = layout.existed ? read.bytes == kOld : read.fingerprint == missingFile();
-    EXPECT_TRUE(isOld || read.bytes == kNew) << what << ": " << read.bytes.size() << " bytes of neither";
+    EXPECT_TRUE(isOld || read.bytes == newBytes) << what << ": " << read.bytes.size() << " bytes of neither";
     for (const Path& name : layout.names) {
         const std::optional<ByteString> bytes = platform.bytesAt(name);
         if (read.fingerprint == missingFile()) {
             EXPECT_FALSE(bytes) << what;
         } else {
-            EXPECT_EQ(read.bytes, bytes.value_or("<missing>")) << what;
+            EXPECT_EQ(shown(read.bytes), shown(bytes.value_or("<missing>"))) << what;
         }
     }
+    EXPECT_NE(Settled::keptAside, read.settled.settled)
+        << what << ": the program's own cut-short write was taken for another program's";
     EXPECT_EQ(0u, platform.files.count(kJournal)) << what << ": the journal stayed after the Read";
 }
 
 // Where a Save in place stops with the file neither the old nor the new one, a whole journal
 // that holds the old bytes, flushed, stands beside it.
-void expectJournalOfAMixedFile(fake::FakePlatform& platform, const std::string& what, int& mixed) {
+void expectJournalOfAMixedFile(fake::FakePlatform& platform, const ByteString& newBytes,
+                               const std::string& what, int& mixed) {
     const ByteString now = platform.bytesAt(kHosts).value_or("<missing>");
-    if (now == kOld || now == kNew) return;
+    if (now == kOld || now == newBytes) return;
     ++mixed;
     ASSERT_EQ(1u, platform.files.count(kJournal)) << what << ": no journal";
     const fake::File& journal = platform.files[kJournal];
     EXPECT_EQ(journal.bytes, journal.durable) << what << ": the journal was not flushed";
     const std::optional<SaveJournal> parsed = parseJournal(journal.bytes);
     ASSERT_TRUE(parsed) << what << ": the journal is not whole";
-    EXPECT_EQ(kOld, ByteString(parsed->oldBytes)) << what;
+    EXPECT_EQ(shown(kOld), shown(ByteString(parsed->oldBytes))) << what;
+    EXPECT_EQ(JournalFinding::cutShort, judgeFile(now, *parsed)) << what;
 }
 
 TEST(CrashWalk, AfterASaveEndedAtAnyCallTheNextReadFindsTheOldOrTheNewFileWhole) {
     for (const Layout& layout : kLayouts) {
-        const int calls = callsOfASave(layout);
-        ASSERT_GT(calls, 5) << layout.what;
-        int mixed = 0;
-        for (End how : {End::kill, End::tornWrite, End::powerCut}) {
-            for (int call = 1; call <= calls; ++call) {
-                const std::string what = std::string(layout.what) + ", " + endName(how) + " at call " +
-                                         std::to_string(call) + " of " + std::to_string(calls);
-                fake::FakePlatform platform;
-                layout.arrange(platform);
-                platform.endAtCall(call, how);
-                writeFileBytes(kHosts, kNew, before(layout));
-                if (!layout.renamed && how == End::tornWrite) expectJournalOfAMixedFile(platform, what, mixed);
-                platform.restart();
-                expectWhole(platform, layout, readFileBytes(kHosts), what);
-                // Then the next Save succeeds and leaves nothing of ours.
-                const FileBytes read = readFileBytes(kHosts);
-                EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "after", read.fingerprint)) << what;
-                for (const Path& name : layout.names) {
-                    EXPECT_EQ(ByteString("after"), platform.bytesAt(name)) << what;
-                }
-                for (const auto& [path, file] : platform.files) {
-                    EXPECT_NE(layout.names.end(), std::find(layout.names.begin(), layout.names.end(), path))
-                        << what << ": a file of ours stayed";
+        for (const ByteString& newBytes : {kNew, kLonger}) {
+            const int calls = callsOfASave(layout, newBytes);
+            ASSERT_GT(calls, 5) << layout.what;
+            int mixed = 0;
+            for (const Ending& ending : kEndings) {
+                for (int call = 1; call <= calls + 1; ++call) {
+                    const std::string what = std::string(layout.what) + ", " + std::to_string(newBytes.size()) +
+                                             " new bytes, " + ending.what + " at call " + std::to_string(call) +
+                                             " of " + std::to_string(calls);
+                    fake::FakePlatform platform;
+                    if (!layout.renamed && ending.how == End::tornWrite) {
+                        layout.arrange(platform);
+                        platform.endAtCall(call, ending.how);
+                        writeFileBytes(kHosts, newBytes, before(layout));
+                        expectJournalOfAMixedFile(platform, newBytes, what, mixed);
+                        platform.restart();
+                    } else {
+                        saveEndedAt(platform, layout, newBytes, call, calls, ending);
+                    }
+                    expectWhole(platform, layout, newBytes, readFileBytes(kHosts), what);
+                    // Then the next Save succeeds and leaves nothing of ours.
+                    const FileBytes read = readFileBytes(kHosts);
+                    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "after", read.fingerprint).status) << what;
+                    for (const Path& name : layout.names) {
+                        EXPECT_EQ(shown(ByteString("after")), shown(platform.bytesAt(name))) << what;
+                    }
+                    for (const auto& [path, file] : platform.files) {
+                        EXPECT_NE(layout.names.end(), std::find(layout.names.begin(), layout.names.end(), path))
+                            << what << ": a file of ours stayed";
+                    }
                 }
             }
+            if (!layout.renamed) {
+                EXPECT_GT(mixed, 0) << layout.what << ": no call left the file half written, the walk shows nothing";
+            }
         }
-        if (!layout.renamed) {
-            EXPECT_GT(mixed, 0) << layout.what << ": no call left the file half written, the walk shows nothing";
+    }
+}
+
+// Once a Save has returned, a power cut brings back no journal, and a change that another
+// program makes then survives the next Read untold.
+TEST(CrashWalk, AfterAFinishedSaveAPowerCutBringsBackNoJournalAndALaterChangeSurvives) {
+    for (const Layout& layout : kLayouts) {
+        for (const Ending& ending : kEndings) {
+            if (ending.how != End::powerCut) continue;
+            const std::string what = std::string(layout.what) + ", " + ending.what;
+            const int calls = callsOfASave(layout, kNew);
+            fake::FakePlatform platform;
+            saveEndedAt(platform, layout, kNew, calls + 1, calls, ending);
+            EXPECT_EQ(0u, platform.files.count(kJournal)) << what << ": the journal came back";
+            EXPECT_EQ(shown(kNew), shown(platform.bytesAt(kHosts))) << what << ": the saved bytes were lost";
+
+            const Path entry = platform.hardLinks.count(kOtherName) ? platform.hardLinks[kOtherName]
+                                                                    : (layout.renamed ? kHosts : kLinked);
+            platform.files[entry].bytes = platform.files[entry].durable = "127.0.0.1 theirs\r\n";
+            const FileBytes read = readFileBytes(kHosts);
+            EXPECT_EQ(shown(ByteString("127.0.0.1 theirs\r\n")), shown(read.bytes)) << what;
+            EXPECT_EQ(Settled::nothing, read.settled.settled) << what;
         }
     }
 }
 
 // The settling itself may be cut short, again and again: the Read after it still finds the
-// file whole.
+// file whole; once settling has run to its end, a power cut brings back no journal that would
+// write the file.
 TEST(CrashWalk, ASettlingCutShortIsSettledByTheReadAfterIt) {
     for (const Layout& layout : kLayouts) {
-        const int calls = callsOfASave(layout);
+        if (layout.renamed) continue;
+        const int calls = callsOfASave(layout, kNew);
         for (int call = 1; call <= calls; ++call) {
-            for (int settling = 1; settling < 40; ++settling) {
-                const std::string what = std::string(layout.what) + ", Save ended at call " +
-                                         std::to_string(call) + ", its settling at call " +
-                                         std::to_string(settling);
-                fake::FakePlatform platform;
-                layout.arrange(platform);
-                platform.endAtCall(call, End::tornWrite);
-                writeFileBytes(kHosts, kNew, before(layout));
-                platform.restart();
-                platform.endAtCall(settling, End::tornWrite);
-                readFileBytes(kHosts);
-                const bool settlingEnded = platform.ended;
-                platform.restart();
-                expectWhole(platform, layout, readFileBytes(kHosts), what);
-                if (!settlingEnded) break;  // the settling ran to its end: later calls are the same
+            for (const Ending& ending : kEndings) {
+                for (int settling = 1; settling < 60; ++settling) {
+                    const std::string what = std::string(layout.what) + ", Save ended at call " +
+                                             std::to_string(call) + ", its settling " + ending.what +
+                                             " at call " + std::to_string(settling);
+                    fake::FakePlatform platform;
+                    layout.arrange(platform);
+                    platform.endAtCall(call, End::tornWrite);
+                    writeFileBytes(kHosts, kNew, before(layout));
+                    platform.restart();
+                    platform.pagesKept = ending.pagesKept;
+                    platform.endAtCall(settling, ending.how);
+                    readFileBytes(kHosts);
+                    const bool settlingEnded = platform.ended;
+                    // A journal whose removal the cut undid is one that needs nothing written.
+                    if (!settlingEnded && ending.how == End::powerCut) {
+                        platform.cutPower();
+                        if (platform.files.count(kJournal)) {
+                            const std::optional<SaveJournal> back = parseJournal(platform.files[kJournal].bytes);
+                            const ByteString now = platform.bytesAt(kHosts).value_or("");
+                            EXPECT_TRUE(!back || back->finished || judgeFile(now, *back) == JournalFinding::holdsOld ||
+                                        judgeFile(now, *back) == JournalFinding::holdsNew)
+                                << what << ": a journal in force came back beside " << shown(now);
+                        }
+                    }
+                    platform.restart();
+                    expectWhole(platform, layout, kNew, readFileBytes(kHosts), what);
+                    if (!settlingEnded) break;  // the settling ran to its end: later calls are the same
+                }
             }
         }
     }
 }
 
 // With any one call failing, or throwing as an allocation would, a failed Save leaves every
-// file as it was and nothing of ours; a Save that succeeds all the same (a failure it can do
-// without) leaves the new bytes, and at most a journal of a finished Save, which the next Read
-// removes.
+// file as it was and nothing of ours, or, where the new file took the old one's place and only
+// its read-back failed, says so; a Save that succeeds all the same (a failure it can do without)
+// leaves the new bytes, and at most a journal marked finished, which the next Read removes.
 TEST(FailureWalk, AnyOneFailingCallLeavesTheOldFileAndNothingOfOurs) {
     for (const Layout& layout : kLayouts) {
-        const int calls = callsOfASave(layout);
+        const int calls = callsOfASave(layout, kNew);
         for (bool throws : {false, true}) {
             for (int call = 1; call <= calls; ++call) {
                 const std::string what = std::string(layout.what) + ", call " + std::to_string(call) +
@@ -292,27 +679,114 @@ TEST(FailureWalk, AnyOneFailingCallLeavesTheOldFileAndNothingOfOurs) {
                 layout.arrange(platform);
                 const auto untouched = snapshot(platform);
                 (throws ? platform.throwingCall : platform.failingCall) = call;
-                const FileStatus status = writeFileBytes(kHosts, kNew, before(layout));
+                const SaveOutcome saved = writeFileBytes(kHosts, kNew, before(layout));
                 EXPECT_TRUE(platform.handles.empty()) << what;
-                // Once the rename has put the new file in place, a read-back that fails cannot
-                // bring the old one back: the new file is whole, and the Save is not reported
-                // as done.
-                const bool readBackFailed = layout.renamed && platform.bytesAt(kHosts) == kNew;
-                if (!status.ok() && !readBackFailed) {
+                EXPECT_NE(FileLeft::torn, saved.left) << what;
+                if (!saved.status.ok() && saved.left == FileLeft::asItWas) {
                     if (throws) {
-                        EXPECT_EQ(FileError::tooLarge, status.cause) << what;
+                        EXPECT_EQ(FileError::tooLarge, saved.status.cause) << what;
                     }
                     EXPECT_EQ(untouched, snapshot(platform)) << what;
                     continue;
                 }
-                for (const Path& name : layout.names) EXPECT_EQ(kNew, platform.bytesAt(name)) << what;
+                if (!saved.status.ok()) {
+                    EXPECT_TRUE(layout.renamed) << what << ": a Save in place left the new bytes unverified";
+                    EXPECT_EQ(std::optional<FileFingerprint>(fingerprintOf(kNew)), saved.holds) << what;
+                }
+                for (const Path& name : layout.names) EXPECT_EQ(shown(kNew), shown(platform.bytesAt(name))) << what;
                 platform.restart();
                 const FileBytes read = readFileBytes(kHosts);
-                EXPECT_EQ(kNew, read.bytes) << what;
+                EXPECT_EQ(shown(kNew), shown(read.bytes)) << what;
                 EXPECT_EQ(0u, platform.files.count(kJournal)) << what;
             }
         }
     }
+}
+
+// The write in place fails after its first page (a failing disk), and then putting the old
+// bytes back fails at each of its calls in turn: the file is left torn, says so, and keeps its
+// journal whole, by which the next Read gives the old bytes back.
+TEST(FailureWalk, AFailedUndoKeepsTheJournalAndTheNextReadPutsTheOldBytesBack) {
+    const Layout& layout = kLayouts[2];
+    int calls = 0;
+    {
+        fake::FakePlatform platform;
+        layout.arrange(platform);
+        platform.breaksWritesTo = kHosts;
+        platform.brokenWrites = 1;
+        const SaveOutcome saved = writeFileBytes(kHosts, kNew, before(layout));
+        ASSERT_EQ(FileError::writeFailed, saved.status.cause) << "the broken write was not seen";
+        ASSERT_EQ(FileLeft::asItWas, saved.left);
+        ASSERT_EQ(shown(kOld), shown(platform.bytesAt(kHosts)));
+        calls = platform.calls;
+    }
+    int torn = 0;
+    for (int call = 1; call <= calls; ++call) {
+        const std::string what = "the undo's call " + std::to_string(call) + " fails";
+        fake::FakePlatform platform;
+        layout.arrange(platform);
+        platform.breaksWritesTo = kHosts;
+        platform.brokenWrites = 1;
+        platform.failingCall = call;
+        const SaveOutcome saved = writeFileBytes(kHosts, kNew, before(layout));
+        EXPECT_FALSE(saved.status.ok()) << what;
+        if (saved.left != FileLeft::torn) {
+            EXPECT_EQ(FileLeft::asItWas, saved.left) << what;
+            EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kHosts))) << what;
+            continue;
+        }
+        ++torn;
+        EXPECT_EQ(std::optional<FileFingerprint>(unknownContent()), saved.holds) << what;
+        ASSERT_EQ(1u, platform.files.count(kJournal)) << what << ": the journal went with the old bytes";
+        const std::optional<SaveJournal> journal = parseJournal(platform.files[kJournal].bytes);
+        ASSERT_TRUE(journal) << what;
+        EXPECT_FALSE(journal->finished) << what;
+        EXPECT_EQ(shown(kOld), shown(ByteString(journal->oldBytes))) << what;
+        platform.restart();
+        const FileBytes read = readFileBytes(kHosts);
+        EXPECT_EQ(shown(kOld), shown(read.bytes)) << what;
+        EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kOtherName))) << what;
+        EXPECT_EQ(0u, platform.files.count(kJournal)) << what;
+    }
+    EXPECT_GT(torn, 4) << "the walk did not reach the undo";
+}
+
+// ---- The rename's window, and a read-back in place
+
+// Between the release of the old file and the rename, another program opens the hosts file and
+// writes it: the rename is refused while it holds the file, and before the rename is tried
+// again the file is compared anew. Its change is not written over unasked.
+TEST(RenameWindow, AChangeWhileTheRenameIsRefusedIsAskedAbout) {
+    fake::FakePlatform platform;
+    platform.addFile(kHosts, kOld);
+    platform.renameRefusals = 1;
+    platform.changeAtRenameRefusal = "127.0.0.1 written meanwhile\r\n";
+    const SaveOutcome saved = writeFileBytes(kHosts, kNew, fingerprintOf(kOld));
+    EXPECT_EQ(FileError::changedElsewhere, saved.status.cause);
+    EXPECT_EQ(std::optional<FileFingerprint>(fingerprintOf("127.0.0.1 written meanwhile\r\n")), saved.holds);
+    const std::map<Path, ByteString> expected = {{kHosts, "127.0.0.1 written meanwhile\r\n"}};
+    EXPECT_EQ(expected, snapshot(platform)) << "the change was lost, or the temporary file stayed";
+
+    // Refused, but unchanged: the rename is tried again and goes through.
+    platform.renameRefusals = 2;
+    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, kNew, *saved.holds).status);
+    EXPECT_EQ(shown(kNew), shown(platform.bytesAt(kHosts)));
+}
+
+// A filter that spoils the write in place is caught by the read-back: the old bytes go back,
+// and the Save fails with the file as it was.
+TEST(ReadBackInPlace, AWriteThatReadsBackOtherwiseIsUndone) {
+    fake::FakePlatform platform;
+    platform.addFile(kHosts, kOld);
+    platform.addHardLink(kHosts, kOtherName);
+    platform.spoilsWritesTo = kHosts;
+    platform.spoiledWrites = 1;
+    const SaveOutcome saved = writeFileBytes(kHosts, kNew);
+    EXPECT_EQ(FileError::notVerified, saved.status.cause);
+    EXPECT_EQ(FileLeft::asItWas, saved.left);
+    EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kHosts)));
+    EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kOtherName)));
+    EXPECT_EQ(0u, platform.files.count(kJournal));
 }
 
 }  // namespace

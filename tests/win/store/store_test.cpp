@@ -66,7 +66,7 @@ protected:
 
     // A save that must fail and leave the hosts file and its folder exactly as they were.
     void expectRefused(std::string_view data, FileError cause, const char* what) {
-        EXPECT_EQ(cause, writeFileBytes(hosts, data).cause) << what;
+        EXPECT_EQ(cause, writeFileBytes(hosts, data).status.cause) << what;
         EXPECT_EQ(kOld, readFile(hosts)) << what;
         EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path())) << what;
     }
@@ -78,17 +78,17 @@ protected:
 TEST_F(StoreFiles, EveryByteValueSurvivesWriteThenRead) {
     const std::string bytes = everyByteValue();
     const Path fresh = folder / L"fresh";
-    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, bytes));
+    EXPECT_EQ(FileStatus(), writeFileBytes(fresh, bytes).status);
     EXPECT_EQ(bytes, readFile(fresh));
     EXPECT_EQ(bytes, readFileBytes(fresh).bytes);
 
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, bytes));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, bytes).status);
     EXPECT_EQ(bytes, readFile(hosts));
     EXPECT_EQ((Names{L"fresh", L"hosts"}), listFolder(folder.path()));
 }
 
 TEST_F(StoreFiles, TheEmptyByteStringGivesAZeroByteFile) {
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, emptyByteString()));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, emptyByteString()).status);
     EXPECT_EQ(""s, readFile(hosts));
     const FileBytes read = readFileBytes(hosts);
     EXPECT_EQ(FileStatus(), read.status);
@@ -112,7 +112,7 @@ TEST_F(StoreFiles, MissingEmptyAndFolderReadsGiveNoBytesAndTheirCause) {
 }
 
 TEST_F(StoreFiles, AMissingFolderGivesZeroAndCreatesNothing) {
-    EXPECT_EQ(FileError::notFound, writeFileBytes(folder / L"missing\\hosts", "x").cause);
+    EXPECT_EQ(FileError::notFound, writeFileBytes(folder / L"missing\\hosts", "x").status.cause);
     EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path()));
 }
 
@@ -126,7 +126,7 @@ TEST_F(StoreFiles, SavingKeepsTheFilesAttributes) {
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     ASSERT_TRUE(SetFileAttributesW(hosts.c_str(), kept));
     ASSERT_EQ(kept, GetFileAttributesW(hosts.c_str()));
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new").status);
     EXPECT_EQ("new"s, readFile(hosts));
     EXPECT_EQ(kept, GetFileAttributesW(hosts.c_str()) & (kept | FILE_ATTRIBUTE_READONLY));
 }
@@ -136,7 +136,7 @@ TEST_F(StoreFiles, AFileHeldWithoutSharingThroughoutIsLeftAloneWithinTheBound) {
         const FileHold held = holdFile(hosts, true);
         ASSERT_TRUE(held.began());
         const ULONGLONG start = GetTickCount64();
-        EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), writeFileBytes(hosts, "new"));
+        EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), writeFileBytes(hosts, "new").status);
         const ULONGLONG took = GetTickCount64() - start;
         EXPECT_LT(took, kHeldFileAnswerMs)
             << "expected the answer within " << kHeldFileAnswerMs << " ms, got it after " << took << " ms";
@@ -164,7 +164,7 @@ TEST_F(StoreFiles, AShortHoldByAnotherProgramIsWaitedOut) {
             const FileHold held = holdFile(hosts, exclusive, holdMs);
             ASSERT_TRUE(held.began());
             const std::string what = std::to_string(holdMs) + " ms, " + (exclusive ? "exclusive" : "reading");
-            EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new bytes")) << what;
+            EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new bytes").status) << what;
             EXPECT_EQ("new bytes"s, readFile(hosts)) << what;
             EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path())) << what;
         }
@@ -263,7 +263,7 @@ TEST_F(StoreFiles, TheOldFilesSecurityGoesOnTheFileThatTakesItsPlace) {
     };
     {
         ScopedPlatformCalls inForce(watching);
-        ASSERT_EQ(FileStatus(), writeFileBytes(hosts, {"new"}));
+        ASSERT_EQ(FileStatus(), writeFileBytes(hosts, {"new"}).status);
     }
     ASSERT_EQ("new"s, readFile(hosts));
 
@@ -297,7 +297,7 @@ TEST_F(StoreFiles, SavingKeepsTheFilesSecurity) {
         GTEST_SKIP() << "the platform keeps no DACL of a file's own here: " << narrow(before);
     }
 
-    ASSERT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
+    ASSERT_EQ(FileStatus(), writeFileBytes(hosts, "new").status);
     EXPECT_EQ("new"s, readFile(hosts));
     const std::wstring after = securityOf(hosts);
     EXPECT_EQ(before, after) << "expected " << narrow(before) << ", got " << narrow(after);
@@ -315,7 +315,7 @@ TEST_F(StoreFiles, RemovesItsOwnLeftoversButNoOtherFile) {
     const FileHold inUse = holdFile(folder / underWay, true);
     ASSERT_TRUE(inUse.began());
 
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new"));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new").status);
     const Names expected = {L"hosts", L"hosts.bak", underWay, notes, L"lmhosts.sam"};
     EXPECT_EQ(expected, listFolder(folder.path()));
     EXPECT_EQ("theirs"s, readFile(folder / L"hosts.bak"));
@@ -383,7 +383,7 @@ TEST_F(StoreFiles, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
         PlatformCalls spoiled = real();
         c.spoil(spoiled);
         ScopedPlatformCalls inForce(spoiled);
-        EXPECT_EQ(c.expected, writeFileBytes(hosts, "new bytes")) << c.what;
+        EXPECT_EQ(c.expected, writeFileBytes(hosts, "new bytes").status) << c.what;
         EXPECT_EQ(kOld, readFile(hosts)) << c.what;
         EXPECT_EQ(Names{L"hosts"}, listFolder(folder.path())) << c.what;
     }
@@ -423,7 +423,7 @@ protected:
 TEST_P(FullDisk, ASaveThatFillsTheDiskLeavesTheOldBytesAndWithRoomAgainSaves) {
     // Wine writes what fits and answers with fewer bytes done; Windows fails the call with
     // ERROR_DISK_FULL.
-    const FileStatus full = writeFileBytes(hosts, newBytes);
+    const FileStatus full = writeFileBytes(hosts, newBytes).status;
     EXPECT_TRUE(full.cause == FileError::writeFailed &&
                 (full.systemCode == 0 || full.systemCode == ERROR_DISK_FULL))
         << "expected a write that failed for a full disk, got " << full;
@@ -435,7 +435,7 @@ TEST_P(FullDisk, ASaveThatFillsTheDiskLeavesTheOldBytesAndWithRoomAgainSaves) {
     EXPECT_EQ(Names{}, ours()) << "a file of ours stayed";
 
     ASSERT_TRUE(DeleteFileW(filler.c_str()));
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, newBytes));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, newBytes).status);
     EXPECT_TRUE(readFile(hosts) == newBytes);
     if (GetParam()) {
         EXPECT_TRUE(readFile(secondName) == newBytes);
@@ -449,19 +449,35 @@ INSTANTIATE_TEST_SUITE_P(Names, FullDisk, ::testing::Values(true, false),
 
 // ---- The journal of a Save in place, on real files
 
+// Which file the path names, as the store learns it from a handle.
+FileIdentity identityOf(const Path& path) {
+    FileHandle file = nullptr;
+    OpenFileInfo info;
+    const PlatformCalls& calls = nativePlatformCalls();
+    if (calls.openFile(path, FileOpen::attributesOnly, file).ok()) {
+        calls.openFileInfo(file, info);
+        calls.closeFile(file);
+    }
+    return info.identity;
+}
+
 TEST_F(StoreFiles, ASaveInPlaceLeavesNoJournalAndReadSettlesOneLeftBehind) {
     const Path second = folder / L"hosts-second-name";
     ASSERT_TRUE(CreateHardLinkW(second.c_str(), hosts.c_str(), nullptr)) << GetLastError();
-    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new bytes"));
+    EXPECT_EQ(FileStatus(), writeFileBytes(hosts, "new bytes").status);
     EXPECT_EQ("new bytes"s, readFile(second));
     EXPECT_EQ((Names{L"hosts", L"hosts-second-name"}), listFolder(folder.path()));
 
-    // What a Save killed halfway leaves: the file half written, and the journal.
-    const std::string journal = journalHeader(L"hosts", fingerprintOf(kOld), fingerprintOf("0.0.0.0 the new file")) + kOld;
+    // What a Save killed halfway leaves: the new bytes written over the old ones, the end not yet
+    // set, and the journal.
+    const std::string newBytes = "0.0.0.0 the new file";
+    ASSERT_TRUE(writeFile(hosts, kOld));
+    const std::string journal = journalHeader(L"hosts", identityOf(hosts), kOld, newBytes) + kOld;
     ASSERT_TRUE(writeFile(folder / kSaveJournalName, journal));
-    ASSERT_TRUE(writeFile(hosts, "0.0.0.0 the"));
+    ASSERT_TRUE(writeFile(hosts, newBytes + kOld.substr(newBytes.size())));
     const FileBytes read = readFileBytes(hosts);
     EXPECT_EQ(FileStatus(), read.status);
+    EXPECT_EQ(Settled::restored, read.settled.settled);
     EXPECT_EQ(kOld, read.bytes);
     EXPECT_EQ(kOld, readFile(second)) << "the second name did not get the old bytes back";
     EXPECT_EQ((Names{L"hosts", L"hosts-second-name"}), listFolder(folder.path()));
@@ -523,7 +539,7 @@ TEST_F(LinkedFile, AReadOnlyFileBehindALinkIsRefusedAtOnce) {
     ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
     ScopedPlatformCalls windows(asWindowsForLinks());
     const ULONGLONG start = GetTickCount64();
-    EXPECT_EQ(FileError::readOnly, writeFileBytes(link, "new").cause);
+    EXPECT_EQ(FileError::readOnly, writeFileBytes(link, "new").status.cause);
     const ULONGLONG took = GetTickCount64() - start;
     EXPECT_LT(took, kHeldFileLeastWaitMs) << "expected the refusal at once, got it after " << took
                                           << " ms: a denial was waited out as a hold";
@@ -539,7 +555,7 @@ TEST_F(LinkedFile, WithoutAFinalPathTheLinkStaysALink) {
     calls.finalPath = [](FileHandle, Path&) { return FileStatus{FileError::notSupported, ERROR_NOT_SUPPORTED}; };
     {
         ScopedPlatformCalls noFinalPath(calls);
-        EXPECT_EQ(FileStatus(), writeFileBytes(link, "new bytes"));
+        EXPECT_EQ(FileStatus(), writeFileBytes(link, "new bytes").status);
     }
     EXPECT_TRUE(sameFile(link, target)) << "the link was replaced";
     EXPECT_EQ("new bytes"s, readFile(target));
@@ -554,7 +570,7 @@ TEST_F(LinkedFile, ALinkThatLeadsNowhereReadsAsNoFileAndIsNotSavedOver) {
     const FileBytes read = readFileBytes(link);
     EXPECT_EQ(FileError::notFound, read.status.cause);
     EXPECT_EQ(missingFile(), read.fingerprint);
-    EXPECT_EQ(FileError::notFound, writeFileBytes(link, "new").cause);
+    EXPECT_EQ(FileError::notFound, writeFileBytes(link, "new").status.cause);
     EXPECT_EQ(Names{}, listFolder(elsewhere)) << "a file was made where the link leads";
     // Wine lists no link that leads nowhere; Windows lists it.
     Names others = listFolder(folder.path());
@@ -647,8 +663,8 @@ TEST(LongPaths, AreNotCut) {
     ASSERT_GT(deep.size(), 300u);
 
     const Path file = deep + L"\\hosts";
-    EXPECT_EQ(FileStatus(), writeFileBytes(file, "first"));
-    EXPECT_EQ(FileStatus(), writeFileBytes(file, "second"));
+    EXPECT_EQ(FileStatus(), writeFileBytes(file, "first").status);
+    EXPECT_EQ(FileStatus(), writeFileBytes(file, "second").status);
     EXPECT_EQ("second"s, readFileBytes(file).bytes);
     EXPECT_EQ(Names{L"hosts"}, listFolder(deep));
 }
