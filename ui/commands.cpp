@@ -11,6 +11,8 @@
 
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace kelvane {
@@ -61,6 +63,21 @@ std::wstring makerSiteAddress(std::wstring_view query) {
     return address;
 }
 
+// Tells what settling a Save cut short did, with the path of a file kept aside; without memory
+// for the whole text, without the path.
+void tellSettled(HWND owner, const Settling& settling, bool saving) {
+    if (settling.settled == Settled::nothing) return;
+    const UINT icon = settling.settled == Settled::restored ? MB_ICONINFORMATION : MB_ICONWARNING;
+    const wchar_t* text = settledMessage(settling.settled, saving);
+    try {
+        const std::wstring whole =
+            settling.settled == Settled::keptAside ? std::wstring(text) + settling.keptAt : std::wstring(text);
+        showMessage(owner, whole.c_str(), icon);
+    } catch (const std::bad_alloc&) {
+        showMessage(owner, text, icon);
+    }
+}
+
 // A file that is there but cannot be shown whole leaves the box empty, which looks like an
 // empty hosts file: say so, before a Save replaces the file with nothing. Whatever the file
 // holds is unknown then, and a Save asks first.
@@ -73,27 +90,68 @@ void warnReadFailed(const CommandTarget& target, const FileStatus& status) {
 }
 
 // The file is read and its text made before the box is touched: running out of memory on the
-// way leaves the box as it was.
+// way leaves the box as it was. What settling a cut-short Save did is told last.
 void readHostsFile(const CommandTarget& target) {
     FileBytes file = readFileBytes(resolveHostsPath());
+    const Settling& settled = file.settled;
     if (readFailureWarning(file.status)) {
         warnReadFailed(target, file.status);
+        tellSettled(target.owner, settled, false);
         return;
     }
     // The box ends at the first zero byte, so a Save would drop the rest of the file.
     const bool cut = file.bytes.find('\0') != ByteString::npos;
     const FileFingerprint read = file.fingerprint;
-    switch (loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices)) {
+    BoxLoad loaded = BoxLoad::refused;
+    try {
+        loaded = loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices);
+    } catch (const std::bad_alloc&) {
+        // Settling may have changed the file already: the plain message would deny it.
+        if (settled.settled == Settled::nothing) throw;
+        showMessage(target.owner, outOfMemoryBoxOnlyMessage(), MB_ICONWARNING);
+        tellSettled(target.owner, settled, false);
+        return;
+    }
+    switch (loaded) {
     case BoxLoad::whole: break;
     // The window closed while the box filled: the program is ending, with nothing left to say.
     case BoxLoad::closed: return;
     // The control itself found no memory for the text.
     case BoxLoad::refused:
         warnReadFailed(target, {FileError::tooLarge, 0});
+        tellSettled(target.owner, settled, false);
         return;
     }
     target.state.hostsFile = read;
+    tellSettled(target.owner, settled, false);
     if (cut) showMessage(target.owner, zeroByteWarning(), MB_ICONWARNING);
+}
+
+// What a Save came to, in words that are true of the file; the window then knows what the file
+// holds as far as the Save could tell. Nothing here allocates but the text of tellSettled,
+// which does without.
+void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::string_view bytes) {
+    if (outcome.status.ok()) {
+        showMessage(target.owner, L"Host 修改成功", 0);
+        // No other command runs while the message is up: what the file holds is learnt after
+        // it, so that the user does not wait for it.
+        target.state.hostsFile = fingerprintOf(bytes);
+        return;
+    }
+    if (outcome.holds) target.state.hostsFile = *outcome.holds;
+    if (outcome.status.cause == FileError::settledFirst) {
+        tellSettled(target.owner, outcome.settled, true);
+    } else if (outcome.left == FileLeft::torn) {
+        showMessage(target.owner, tornSaveMessage(), MB_ICONHAND);
+    } else if (outcome.left == FileLeft::replaced) {
+        showMessage(target.owner,
+                    unverifiedSaveMessage(outcome.status.cause != FileError::notVerified),
+                    MB_ICONWARNING);
+    } else if (outcome.status.cause == FileError::tooLarge) {
+        showOutOfMemory(target.owner);
+    } else {
+        showMessage(target.owner, L"Host 保存失败", MB_ICONHAND);
+    }
 }
 
 // Another program's change since this window's last Read or Save is written over only when the
@@ -116,17 +174,7 @@ void saveHostsFile(const CommandTarget& target) {
         expected = outcome.holds;
         outcome = writeHostsFileBytes(path, *bytes, expected);
     }
-    const FileStatus& status = outcome.status;
-    if (status.ok()) {
-        showMessage(target.owner, L"Host 修改成功", 0);
-        // No other command runs while the message is up: what the file holds is learnt after
-        // it, so that the user does not wait for it.
-        target.state.hostsFile = fingerprintOf(*bytes);
-    } else if (status.cause == FileError::tooLarge) {
-        showOutOfMemory(target.owner);
-    } else {
-        showMessage(target.owner, L"Host 保存失败", MB_ICONHAND);
-    }
+    reportSave(target, outcome, *bytes);
 }
 
 void backupHostsFile(const CommandTarget&) {

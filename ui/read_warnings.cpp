@@ -16,6 +16,10 @@ constexpr CauseText kCauseTexts[] = {
      L"系统拒绝读取 Host 文件（拒绝访问）：可能是安全软件在保护它，或者它的权限不允许读取。"},
     {FileError::tooLarge, L"Host 文件太大，Kelvane 无法把它完整读入内存。"},
     {FileError::readFailed, L"读取 Host 文件时出错，没能读到完整的内容。"},
+    // Only settling a cut-short Save writes at a Read, and it writes no read-only file.
+    {FileError::readOnly,
+     L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分；它带有只读属性，Kelvane 无法把它恢复。"
+     L"去掉它的只读属性后再读取，Kelvane 会把它恢复为那次保存之前的内容。"},
 };
 constexpr wchar_t kOtherCause[] = L"无法读取 Host 文件。";
 constexpr wchar_t kBoxIsNotTheFile[] =

@@ -92,9 +92,40 @@ inline constexpr wchar_t kChangedElsewhereQuestion[] =
 inline constexpr wchar_t kUnreadFileQuestion[] =
     L"上次读取时没能读取 Host 文件，编辑框中显示的不是它的内容。此时保存，会用编辑框中的内容替换整个 "
     L"Host 文件。\n\n仍要保存吗？";
+// Read found a Save of its own cut short, the file written in part, and put the old bytes back.
+inline constexpr wchar_t kRestoredAtReadMessage[] =
+    L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分。Kelvane 已把它恢复为那次保存之前的内容，"
+    L"编辑框中显示的就是恢复后的 Host 文件。";
+// Read found a Save of its own cut short and the file changed since by another program: the
+// file is left as it is, the old bytes kept in a file whose path ends the message.
+inline constexpr wchar_t kKeptAsideAtReadMessage[] =
+    L"Kelvane 上次保存 Host 文件时被中断，而在那之后另一个程序修改了 Host 文件。Kelvane 没有改动它，"
+    L"编辑框中显示的是它现在的内容。\n\n那次保存之前的内容已另存为：\n";
+// Save found a Save of its own cut short, the file written in part: it put the old bytes back
+// and saved nothing.
+inline constexpr wchar_t kRestoredAtSaveMessage[] =
+    L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分。Kelvane 已先把它恢复为那次保存之前的内容，"
+    L"这次没有保存编辑框中的内容。\n\n要用编辑框中的内容替换它，请再点击“保存”。";
+// Save failed writing the file over in place, and putting its old bytes back failed too.
+inline constexpr wchar_t kTornSaveMessage[] =
+    L"Host 保存失败，而且 Kelvane 没能把 Host 文件恢复原样：它现在只写入了一部分。\n\n"
+    L"它原来的内容保存在它旁边的 Kelvane 日志文件中，下次读取或保存时 Kelvane 会把它恢复。";
+// Save's new file took the hosts file's place, but could not be read back; or read back as
+// something else than the box's bytes.
+inline constexpr wchar_t kReadBackFailedMessage[] =
+    L"编辑框中的内容已替换了 Host 文件，但 Kelvane 没能把它读回核对，无法确认它已完整写入。\n\n"
+    L"请读取 Host 文件，查看它现在的内容。";
+inline constexpr wchar_t kReadBackDiffersMessage[] =
+    L"Host 文件已被替换，但读回的内容与编辑框中的不同：可能有安全软件修改或拦截了写入。\n\n"
+    L"请读取 Host 文件，查看它现在的内容。";
+// Where those old bytes go: beside the hosts file, named after it.
+inline constexpr wchar_t kKeptAsideName[] = L"hosts.kelvane-kept-1.txt";
 // A command that ran out of memory and stopped; the program goes on.
 inline constexpr wchar_t kOutOfMemoryMessage[] =
     L"内存不足，无法完成这一操作。编辑框和 Host 文件都没有改变。";
+// Read that ran out of memory after it had put back the hosts file of a cut-short Save, which
+// it says next.
+inline constexpr wchar_t kOutOfMemoryBoxOnlyMessage[] = L"内存不足，无法完成这一操作。编辑框没有改变。";
 // The program's own report when memory runs out, before it ends.
 inline constexpr wchar_t kOutOfMemoryReport[] =
     L"内存不足，Kelvane 无法继续运行，必须退出。编辑框中未保存的修改已丢失。";

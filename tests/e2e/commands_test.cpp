@@ -2,8 +2,11 @@
 // hosts file, and the test checks that file byte for byte.
 #include "program_test.h"
 
+#include "hosts/journal_format.h"
 #include "tests/support/answer_watch.h"
 #include "tests/support/hosts_lines.h"
+#include "tests/support/owned.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -512,6 +515,107 @@ TEST_F(CommandTest, SaveOfAHostsFileWithTwoNamesChangesBoth) {
     EXPECT_EQ(2u, namesOf(hostsPath_)) << "the hosts file lost its second name";
     EXPECT_TRUE(sameFile(hostsPath_, secondName));
     EXPECT_TRUE(filesStartingWith(folderOf(hostsPath_), kSaveTempPrefix).empty());
+}
+
+// ---- A journal found beside the hosts file
+
+// Another hand puts files beside the hosts file, a journal of a Save in place among them, as the
+// program writes one (the store's own writer makes it). The program runs as administrator: what
+// the journal names or holds must not make it write anywhere but where its own cut-short Save
+// explains.
+class FoundJournalTest : public CommandTest {
+protected:
+    void TearDown() override {
+        CommandTest::TearDown();
+        for (const std::wstring& path : {journal_, keptAside_, lmhosts_, victim_}) DeleteFileW(path.c_str());
+    }
+
+    // Which file the path names, as the file system says.
+    FileIdentity identityOf(const std::wstring& path) {
+        FileIdentity identity;
+        const test::OwnedFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, OPEN_EXISTING, 0, nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (file && GetFileInformationByHandle(file.get(), &info)) {
+            identity.volume = info.dwVolumeSerialNumber;
+            identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        }
+        return identity;
+    }
+
+    void putJournal(const std::wstring& name, const FileIdentity& identity, const std::string& oldBytes,
+                    const std::string& newBytes) {
+        ASSERT_TRUE(writeFile(journal_, journalHeader(name, identity, oldBytes, newBytes) + oldBytes));
+    }
+
+    const std::wstring folder_ = folderOf(hostsPath_);
+    const std::wstring journal_ = folder_ + L"\\" + kSaveJournalName;
+    const std::wstring keptAside_ = folder_ + L"\\" + kKeptAsideName;
+    const std::wstring lmhosts_ = folder_ + L"\\lmhosts";
+    const std::wstring victim_ = L"C:\\kelvane-victim.txt";
+    const std::string old_ = "127.0.0.1\tthe file before the cut-short Save\r\n# and a second line\r\n";
+    const std::string new_ = "0.0.0.0 what the Save wrote\r\n";
+};
+
+TEST_F(FoundJournalTest, ANameOfAnyOtherFileWritesNothingAndReadShowsTheHostsFile) {
+    const std::string hosts = "127.0.0.1 the hosts file as it is\r\n";
+    const std::wstring names[] = {L"..\\..\\..\\..\\kelvane-victim.txt", L"../../../../kelvane-victim.txt",
+                                  L"lmhosts", L"hosts:stream", L"C:\\kelvane-victim.txt"};
+    for (const std::wstring& name : names) {
+        const std::string what = "a journal naming " + test::narrow(name);
+        putHostsFile(hosts);
+        ASSERT_TRUE(writeFile(lmhosts_, "the lmhosts file"));
+        ASSERT_TRUE(writeFile(victim_, "the victim's own bytes"));
+        putJournal(name, identityOf(hostsPath_), "planted bytes", "anything");
+        ASSERT_TRUE(clickAndFinish(c_.read)) << what << ": Read showed a message";
+        EXPECT_EQ(hosts, boxBytes(c_.hostBox)) << what;
+        EXPECT_EQ(std::optional<std::string>("the victim's own bytes"), readFile(victim_)) << what;
+        EXPECT_EQ(std::optional<std::string>("the lmhosts file"), readFile(lmhosts_)) << what;
+        EXPECT_EQ(std::optional<std::string>(hosts), readFile(hostsPath_)) << what;
+        EXPECT_TRUE(fileExists(journal_)) << what << ": a journal that is not ours was removed";
+        EXPECT_FALSE(fileExists(keptAside_)) << what;
+    }
+}
+
+// What a Save in place killed in its write leaves, the new bytes over the old ones and the end
+// not yet set: Read puts the old bytes back and says so.
+TEST_F(FoundJournalTest, ACutShortSaveIsUndoneByReadWhichSaysSo) {
+    putHostsFile(old_);
+    putJournal(L"hosts", identityOf(hostsPath_), old_, new_);
+    putHostsFile(new_ + old_.substr(new_.size()));
+    HWND message = clickForMessage(c_.read);
+    ASSERT_NE(nullptr, message) << "Read said nothing";
+    const std::wstring text = readMessageBox(message).text;
+    EXPECT_EQ(IDI_INFORMATION, messageBoxIcon(message));
+    answerDialog(message, IDOK);
+    EXPECT_EQ(std::wstring(kRestoredAtReadMessage), text);
+    EXPECT_EQ(std::optional<std::string>(old_), readFile(hostsPath_));
+    EXPECT_EQ(old_, boxBytes(c_.hostBox));
+    EXPECT_FALSE(fileExists(journal_));
+    // The window knows what the file holds now: Save asks nothing.
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer());
+}
+
+// The file changed by another program after the cut: Read leaves it, keeps the old bytes in a
+// file of their own and says where.
+TEST_F(FoundJournalTest, AChangeAfterTheCutIsLeftAndTheOldBytesKeptAside) {
+    putHostsFile(old_);
+    putJournal(L"hosts", identityOf(hostsPath_), old_, new_);
+    const std::string theirs = "127.0.0.1 written by another program after the cut\r\n";
+    putHostsFile(theirs);
+    HWND message = clickForMessage(c_.read);
+    ASSERT_NE(nullptr, message) << "Read said nothing";
+    const std::wstring text = readMessageBox(message).text;
+    EXPECT_EQ(IDI_WARNING, messageBoxIcon(message));
+    answerDialog(message, IDOK);
+    const std::wstring prefix = kKeptAsideAtReadMessage;
+    EXPECT_EQ(prefix, text.substr(0, prefix.size()));
+    EXPECT_EQ(std::wstring(kKeptAsideName), text.substr(text.size() - std::wcslen(kKeptAsideName)))
+        << "the message does not end with the kept file's path";
+    EXPECT_EQ(std::optional<std::string>(theirs), readFile(hostsPath_));
+    EXPECT_EQ(theirs, boxBytes(c_.hostBox));
+    EXPECT_EQ(std::optional<std::string>(old_), readFile(keptAside_));
+    EXPECT_FALSE(fileExists(journal_));
 }
 
 // ---- Initialize, Clear

@@ -1,15 +1,11 @@
 // A command that runs out of memory, in a real window of this process: the program's message,
 // the box and the hosts file as they were, and the window still there. The allocation fails
 // through this program's own operator new, which refuses any block above a bound while the
-// test arms it; the hosts file is one in a folder of the test's, through the platform table.
-#include "ui/commands.h"
-#include "ui/text_box.h"
-#include "ui/text_box_descriptions.h"
-#include "ui/window_description.h"
+// test arms it.
+#include "command_window.h"
 
-#include "driver.h"
 #include "hosts/hosts_store.h"
-#include "hosts/platform.h"
+#include "hosts/journal_format.h"
 #include "tests/support/hosts_lines.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +15,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -55,76 +50,11 @@ public:
     ~MemoryBound() { gLargestBlock = 0; }
 };
 
-std::wstring* gSystemFolder;
-
-// Answers the first message box owned by the window from another thread, since the command
-// shows it on this one; its text, once the command has returned.
-class MessageAnswerer {
-public:
-    explicit MessageAnswerer(HWND owner)
-        : thread_([this, owner] {
-              HWND box = waitForDialog(owner, kSmallCommandMs);
-              if (!box) return;
-              waitUntil([&] { return !messageBoxText(box).empty(); }, kDialogMs);
-              content_ = readMessageBox(box);
-              icon_ = messageBoxIcon(box);
-              answerDialog(box, IDOK);
-          }) {}
-    ~MessageAnswerer() {
-        if (thread_.joinable()) thread_.join();
-    }
-    const MessageBoxContent& content() {
-        if (thread_.joinable()) thread_.join();
-        return content_;
-    }
-    LPCWSTR icon() {
-        content();
-        return icon_;
-    }
-
-private:
-    MessageBoxContent content_{};
-    LPCWSTR icon_ = nullptr;
-    std::thread thread_;
-};
-
-class CommandMemory : public ::testing::Test {
+class CommandMemory : public test::CommandWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(makeFolder(system_ / L"drivers"));
-        ASSERT_TRUE(makeFolder(system_ / L"drivers\\etc"));
-        gSystemFolder = &systemPath_;
-        PlatformCalls calls = nativePlatformCalls();
-        calls.systemDirectory = []() -> std::optional<Path> { return *gSystemFolder; };
-        platform_.emplace(calls);
-        hosts_ = resolveHostsPath();
-
-        window_ = CreateWindowExW(0, L"STATIC", L"command memory test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
-                                  20, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ASSERT_NE(nullptr, window_);
-        for (const TextBoxDescription* description : {&kHostBoxDescription, &kAddressBoxDescription, &kNameBoxDescription}) {
-            for (const ControlDescription& control : kMainWindowControls) {
-                if (control.box != description) continue;
-                boxes_.push_back(makeTextBox(window_, *description, control.rect, control.caption, control.id,
-                                             WS_TABSTOP, nullptr));
-            }
-        }
-        ASSERT_EQ(3u, boxes_.size());
-        for (const auto& box : boxes_) ASSERT_TRUE(box);
-    }
-
-    void TearDown() override {
-        boxes_.clear();
-        if (window_) DestroyWindow(window_);
-        platform_.reset();
-    }
-
-    CommandTarget target() { return CommandTarget{window_, *boxes_[0], *boxes_[1], *boxes_[2], state_}; }
-    std::string hostBytes() { return readBoxText(*boxes_[0]).value_or(""); }
-
     // Runs the command, which must stop with the out-of-memory message.
     void expectOutOfMemory(Command command, std::size_t bound, const char* what) {
-        MessageAnswerer answerer(window_);
+        test::MessageAnswerer answerer(window_);
         {
             MemoryBound refused(bound);
             runCommand(command, target());
@@ -134,14 +64,6 @@ protected:
         EXPECT_EQ(IDI_WARNING, answerer.icon()) << what;
         EXPECT_TRUE(IsWindow(window_)) << what;
     }
-
-    TempFolder system_{L"kelvane-memory"};
-    std::wstring systemPath_ = system_.path();
-    std::optional<ScopedPlatformCalls> platform_;
-    Path hosts_;
-    HWND window_ = nullptr;
-    std::vector<std::unique_ptr<TextBox>> boxes_;
-    CommandState state_;
 };
 
 const std::string kMegabyte = test::hostsLines(1 << 20, "0.0.0.0 m%07d.example.com\r\n");
@@ -157,6 +79,32 @@ TEST_F(CommandMemory, ReadThatRunsOutOfMemoryLeavesTheBoxAsItWas) {
     runCommand(Command::read, target());
     EXPECT_TRUE(hostBytes() == kMegabyte);
     EXPECT_EQ(std::optional<FileFingerprint>(fingerprintOf(kMegabyte)), state_.hostsFile);
+}
+
+// Settling a cut-short Save has put the old bytes back when the box finds no memory for them:
+// the plain message would deny that the file changed; Read says what is true, then what it did.
+TEST_F(CommandMemory, ReadThatRunsOutOfMemoryAfterPuttingTheFileBackSaysBoth) {
+    const std::string fresh = "127.0.0.1 what the cut-short Save wrote\r\n";
+    ASSERT_TRUE(writeFile(hosts_, kMegabyte));
+    FileHandle file = nullptr;
+    OpenFileInfo info;
+    ASSERT_TRUE(nativePlatformCalls().openFile(hosts_, FileOpen::attributesOnly, file).ok());
+    nativePlatformCalls().openFileInfo(file, info);
+    nativePlatformCalls().closeFile(file);
+    ASSERT_TRUE(writeFile(folderOf(hosts_) + L"\\" + e2e::kSaveJournalName,
+                          journalHeader(L"hosts", info.identity, kMegabyte, fresh) + kMegabyte));
+    ASSERT_TRUE(writeFile(hosts_, fresh + kMegabyte.substr(fresh.size())));
+    setBoxText(*boxes_[0], "unsaved edits");
+
+    test::MessageAnswerer answerer(window_, 2);
+    {
+        MemoryBound refused(3u << 19);
+        runCommand(Command::read, target());
+    }
+    EXPECT_EQ(narrow(kOutOfMemoryBoxOnlyMessage), narrow(answerer.content(0).text));
+    EXPECT_EQ(narrow(kRestoredAtReadMessage), narrow(answerer.content(1).text));
+    EXPECT_TRUE(readFile(hosts_) == kMegabyte) << "the file was not put back";
+    EXPECT_EQ("unsaved edits", hostBytes());
 }
 
 TEST_F(CommandMemory, SaveThatRunsOutOfMemoryLeavesTheFileAsItWas) {
@@ -200,7 +148,7 @@ TEST_F(CommandMemory, AControlWithoutMemoryForTheTextIsTheTooLargeCase) {
     ASSERT_TRUE(writeFile(hosts_, "127.0.0.1\tlocalhost\r\n"));
     setBoxText(*boxes_[0], "unsaved edits");
     ASSERT_TRUE(SetWindowSubclass(boxWindow(*boxes_[0]), refuseText, 77, 0));
-    MessageAnswerer answerer(window_);
+    test::MessageAnswerer answerer(window_);
     runCommand(Command::read, target());
     RemoveWindowSubclass(boxWindow(*boxes_[0]), refuseText, 77);
     EXPECT_EQ(narrow(readWarning(kTooLargeCause, 0)),
