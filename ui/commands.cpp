@@ -3,6 +3,7 @@
 #include "command_messages.h"
 #include "hosts/hosts_store.h"
 #include "hosts/hosts_text.h"
+#include "open_as_desktop_user.h"
 #include "read_warnings.h"
 #include "scoped_cursor.h"
 #include "text_box.h"
@@ -48,7 +49,10 @@ bool movesTheHostText(Command command) {
     }
 }
 
+// A browser this program started would hold its administrator's token, and so would every page
+// it shows: the desktop's shell starts it with the user's own rights, when the shell answers.
 void openAddress(const std::wstring& address) {
+    if (openAsDesktopUser(address).opened) return;
     HWND owner = FindWindowExW(nullptr, nullptr, nullptr, kBrowserTitle);
     ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -8,6 +8,8 @@
 #include "tests/support/owned.h"
 #include "tests/support/text.h"
 
+#include "recorded_browser.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1224,44 +1227,47 @@ TEST_F(BackupTest, OfAMissingHostsFileMakesNoBackup) {
 
 // ---- Get Host, Donate
 
-// Wine hands web addresses to the programs named in this registry value; the test's recorder
-// writes each address it is given to a log beside itself.
+// The program holds the administrator's token, and a browser it started would hold it too: the
+// browser is started by the desktop's shell, explorer.exe, with the user's rights. The
+// recorder, the shell's handler of http addresses meanwhile, logs who started it. (Under Wine
+// every program has full rights, so the parent alone shows the difference; on Windows a
+// browser chosen by the user is not the handler of that registry value.)
 class WebLinkTest : public CommandTest {
 protected:
     void SetUp() override {
-        if (!underWine()) {
-            GTEST_SKIP() << "the browser hand-off is observed through Wine's browser setting";
-        }
-        recorder_ = KELVANE_BROWSER_RECORDER;
-        log_ = buildPathOnWindows(recorder_ + ".log");
-        DeleteFileW(log_.c_str());
-        ASSERT_EQ(ERROR_SUCCESS,
-                  RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", "Browsers",
-                                  REG_SZ, recorder_.c_str(),
-                                  static_cast<DWORD>(recorder_.size() + 1)));
+        if (!underWine()) GTEST_SKIP() << "the handler of http addresses is Wine's registry value";
+        browser_.emplace();
+        ASSERT_EQ("", browser_->problem());
         CommandTest::SetUp();
     }
 
     void TearDown() override {
         CommandTest::TearDown();
-        RegDeleteKeyValueA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", "Browsers");
-        DeleteFileW(log_.c_str());
+        browser_.reset();
     }
 
-    std::string recorder_;
-    std::wstring log_;
+    std::optional<RecordedBrowser> browser_;
 };
 
-TEST_F(WebLinkTest, GetHostAndDonateHandTheirAddressesToTheBrowser) {
-    const std::string host = "http://kelvane.example/?host\n";
-    const std::string donate = "http://kelvane.example/?donate\n";
-    ASSERT_TRUE(clickAndFinish(c_.getHost, kInstantCommandMs)) << "Get Host waited for something";
-    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host; }, kSmallCommandMs));
-    EXPECT_EQ(printable(host), printable(readFile(log_)));
-
-    ASSERT_TRUE(clickAndFinish(c_.donate, kInstantCommandMs)) << "Donate waited for something";
-    EXPECT_TRUE(waitUntil([&] { return readFile(log_) == host + donate; }, kSmallCommandMs));
-    EXPECT_EQ(printable(host + donate), printable(readFile(log_)));
+TEST_F(WebLinkTest, GetHostAndDonateOpenTheirPagesThroughTheDesktopShell) {
+    const struct {
+        const char* button;
+        HWND MainWindowControls::*control;
+        const wchar_t* address;
+    } clicks[] = {
+        {"Get Host", &MainWindowControls::getHost, L"http://kelvane.example/?host"},
+        {"Donate", &MainWindowControls::donate, L"http://kelvane.example/?donate"},
+    };
+    for (size_t i = 0; i < std::size(clicks); ++i) {
+        ASSERT_TRUE(clickAndFinish(c_.*clicks[i].control, kInstantCommandMs))
+            << clicks[i].button << " waited for something";
+        const std::vector<BrowserStart> starts = browser_->waitForStarts(i + 1, kSmallCommandMs);
+        ASSERT_EQ(i + 1, starts.size()) << "after " << clicks[i].button << ": "
+                                        << describeStarts(starts);
+        EXPECT_EQ(narrow(clicks[i].address), narrow(starts[i].address)) << clicks[i].button;
+        EXPECT_EQ("explorer.exe", narrow(lower(starts[i].parent)))
+            << clicks[i].button << ": the browser was not started by the desktop's shell";
+    }
 
     // Still answering, and nothing of its own shown.
     ASSERT_TRUE(setEditText(c_.hostBox, L"still here", kIdleAnswerMs));
