@@ -1,7 +1,8 @@
 # The README's commands: run and test (each installs what it needs, then builds), wine-test
-# (the Windows tests whose names match T), dist (the release files), and screenshot and bench.
+# (the Windows tests whose names match T), dist (the release files), fuzz (the journal parser
+# under libFuzzer for SECONDS), and screenshot and bench.
 # The build configurations they use are those of CMakePresets.json.
-.PHONY: run test wine-test dist screenshot bench clean
+.PHONY: run test wine-test dist fuzz screenshot bench clean
 
 run:
 	@bash scripts/run.sh
@@ -14,6 +15,9 @@ wine-test:
 
 dist:
 	@bash scripts/dist.sh
+
+fuzz:
+	@bash scripts/fuzz.sh $(SECONDS)
 
 screenshot:
 	@bash scripts/screenshot.sh

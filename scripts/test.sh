@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the portable tests natively, then the Windows tests
-# under Wine, on two seats side by side (a virtual display and a throwaway prefix each, one for
-# code page 936 and one for 1252; tests/CMakeLists.txt says which test runs where). Builds the
-# program with Clang as well (scripts/clang-build.sh) and, where Wine runs 32-bit programs,
-# starts that build under Wine too. Ends with one line that sums up everything.
+# Builds everything and runs every test: the portable tests natively under the sanitizers, the
+# journal parser under libFuzzer for 30 s (scripts/fuzz.sh), then the Windows tests under Wine,
+# on two seats side by side (a virtual display and a throwaway prefix each, one for code page
+# 936 and one for 1252; tests/CMakeLists.txt says which test runs where). Builds the program
+# with Clang as well (scripts/clang-build.sh) and, where Wine runs 32-bit programs, starts that
+# build under Wine too. Ends with one line that sums up everything.
 . "$(dirname "$0")/preamble.sh"
 
 started=$SECONDS
@@ -67,6 +68,9 @@ step clang.build bash scripts/clang-build.sh && clang_built=1
 
 echo "== native tests"
 run_ctest build/native -j"$jobs"
+
+echo "== the journal parser under libFuzzer"
+step fuzz.journal bash scripts/fuzz.sh 30 || true
 
 # The release's own checks (its packages, its rebuild, its signatures) are the 32-bit
 # release's; a 64-bit tree adds only what runs under Wine.
