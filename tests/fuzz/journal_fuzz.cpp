@@ -2,7 +2,7 @@
 // disk, whose bytes may be anything. What holds for every input, whatever the format's fields:
 // the parse returns, reads nothing outside the bytes, gives the same answer for the same bytes
 // wherever they lie, points the old bytes into them, and takes no journal cut short as whole.
-#include "hosts/save_journal.h"
+#include "hosts/journal_format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +52,8 @@ bool within(std::string_view bytes, std::string_view part) {
 }
 
 bool sameJournal(std::string_view aBytes, const SaveJournal& a, std::string_view bBytes, const SaveJournal& b) {
-    return a.name == b.name && a.oldFile == b.oldFile && a.newFile == b.newFile &&
+    return a.name == b.name && a.identity == b.identity && a.finished == b.finished && a.oldFile == b.oldFile &&
+           a.newFile == b.newFile && a.newPages == b.newPages && a.newUpToOldEnd == b.newUpToOldEnd &&
            a.oldBytes.size() == b.oldBytes.size() && offsetIn(aBytes, a) == offsetIn(bBytes, b);
 }
 
@@ -80,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!journal) return 0;
 
     if (!within(input, journal->oldBytes)) fail("the old bytes lie outside the input", size);
+    const auto newSize = static_cast<std::uint64_t>(journal->newFile.size);
+    if (journal->newFile.size < 0 ||
+        journal->newPages.size() != newSize / kelvane::kJournalPage + (newSize % kelvane::kJournalPage != 0)) {
+        fail("the new bytes' pages do not cover them", size);
+    }
     if (journal->oldFile.size < 0 || static_cast<std::uint64_t>(journal->oldFile.size) != journal->oldBytes.size()) {
         fail("the old file's size is not that of the old bytes", size);
     }

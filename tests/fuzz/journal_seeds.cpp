@@ -2,7 +2,7 @@
 // and the old bytes), one file each, for the journal fuzz run to start from. Each must parse
 // back to what it was made of: a writer and a parser that disagree end the program with 1.
 #include "hosts/file_fingerprint.h"
-#include "hosts/save_journal.h"
+#include "hosts/journal_format.h"
 
 #include <cstdio>
 #include <fstream>
@@ -19,6 +19,7 @@ struct Seed {
     Path name;
     ByteString oldBytes;
     ByteString newBytes;
+    bool finished;
 };
 
 ByteString blockList(int lines) {
@@ -44,21 +45,28 @@ int main(int argc, char** argv) {
     using namespace std::string_literals;
     const ByteString hosts = "127.0.0.1\tlocalhost\r\n::1\tlocalhost\r\n";
     const Seed seeds[] = {
-        {"hosts", L"hosts", hosts, hosts + "0.0.0.0 ads.example\r\n"},
-        {"no-old-bytes", L"hosts", "", "# new\r\n"},
-        {"same-bytes", L"hosts", hosts, hosts},
-        {"zero-bytes", L"hosts", "\xFF\xFE#\0 \0u\0t\0f\0-\0" "1\0" "6\0\r\0\n\0"s, ""},
-        {"non-ascii-name", L"hosts.\u4E3B\u673A\u00E9", "# \xE4\xB8\xBB\xE6\x9C\xBA\n", hosts},
-        {"long-name", Path(260, L'h'), hosts, ""},
-        {"block-list", L"hosts", blockList(150), blockList(10)},
+        {"hosts", L"hosts", hosts, hosts + "0.0.0.0 ads.example\r\n", false},
+        {"no-old-bytes", L"hosts", "", "# new\r\n", false},
+        {"same-bytes", L"hosts", hosts, hosts, true},
+        {"zero-bytes", L"hosts", "\xFF\xFE#\0 \0u\0t\0f\0-\0" "1\0" "6\0\r\0\n\0"s, "", false},
+        {"non-ascii-name", L"hosts.\u4E3B\u673A\u00E9", "# \xE4\xB8\xBB\xE6\x9C\xBA\n", hosts, false},
+        {"long-name", Path(260, L'h'), hosts, "", false},
+        {"block-list-shrinks", L"hosts", blockList(400), blockList(10), false},
+        {"block-list-grows", L"hosts", blockList(10), blockList(400), true},
     };
+    const kelvane::FileIdentity identity{0x1234ABCD, 0x0001000000000042u};
     for (const Seed& seed : seeds) {
         const kelvane::FileFingerprint oldFile = kelvane::fingerprintOf(seed.oldBytes);
         const kelvane::FileFingerprint newFile = kelvane::fingerprintOf(seed.newBytes);
-        const ByteString journal = kelvane::journalHeader(seed.name, oldFile, newFile) + seed.oldBytes;
+        ByteString journal = kelvane::journalHeader(seed.name, identity, seed.oldBytes, seed.newBytes) + seed.oldBytes;
+        if (seed.finished) {
+            journal.replace(kelvane::kJournalStateOffset, sizeof kelvane::kJournalFinished, kelvane::kJournalFinished,
+                            sizeof kelvane::kJournalFinished);
+        }
         const std::optional<kelvane::SaveJournal> parsed = kelvane::parseJournal(journal);
-        if (!parsed || parsed->name != seed.name || parsed->oldFile != oldFile || parsed->newFile != newFile ||
-            parsed->oldBytes != seed.oldBytes) {
+        if (!parsed || parsed->name != seed.name || parsed->identity != identity || parsed->finished != seed.finished ||
+            parsed->oldFile != oldFile || parsed->newFile != newFile || parsed->oldBytes != seed.oldBytes ||
+            kelvane::judgeFile(seed.newBytes, *parsed) != kelvane::JournalFinding::holdsNew) {
             std::fprintf(stderr, "journal seeds: the journal '%s' does not parse back to what it was made of\n",
                          seed.file);
             return 1;
