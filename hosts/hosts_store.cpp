@@ -317,7 +317,7 @@ SaveOutcome writeWholeFile(const Path& path, std::string_view bytes,
         return outcome;
     }
     // Everything the steps after the file is replaced need is had before.
-    std::vector<char> block(kReadBlock);
+    std::vector<char> block(readBlockFor(bytes.size()));
 
     OpenFile held;
     SaveTarget target;

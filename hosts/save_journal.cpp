@@ -84,7 +84,7 @@ Settling settleHeld(const SaveJournal& journal, JournalFinding finding, const Fi
         status = openRidingOutHolds(journalPath, FileOpen::writeOwnName, marker, retries);
         if (!status.ok()) return settlingFailed(status);
     }
-    std::vector<char> block(kReadBlock);
+    std::vector<char> block(readBlockFor(std::max(journal.oldBytes.size(), static_cast<std::size_t>(journal.newFile.size))));
     OpenFile file;
     status = openRidingOutHolds(path, FileOpen::readWriteExclusive, file, retries);
     if (!status.ok()) return settlingFailed(status);
@@ -185,7 +185,7 @@ InPlaceOutcome rewriteUnderJournal(OpenFile& held, const Path& path, const FileI
     Path journalPath = folder + kSaveJournalName;
     const ByteString header = journalHeader(leafOf(path), identity, oldBytes, bytes);
     // Everything the writing over needs is had before it begins.
-    std::vector<char> block(kReadBlock);
+    std::vector<char> block(readBlockFor(std::max(oldBytes.size(), bytes.size())));
 
     // The journal goes on every way out but one: a failure that could not put the old bytes
     // back, which the next Read or Save settles.

@@ -25,9 +25,9 @@ FileStatus readInBlocks(FileHandle file, std::vector<char>& block, HoldRetries& 
     if (!status.ok()) return failedAs(FileError::readFailed, status);
     if (size < 0) return {FileError::readFailed, 0};
     if (!sized(size)) return {};
-    block.resize(kReadBlock);
     while (size > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(size, kReadBlock));
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(size, static_cast<std::int64_t>(block.size())));
         status = readExactly(file, block.data(), want, retries);
         if (!status.ok()) return status;
         if (!use(std::string_view(block.data(), want))) return {};

@@ -29,9 +29,13 @@ inline constexpr std::uint32_t kHoldWaitLimitMs = 2000;
 // build keeps to it, so that all of them treat a file alike.
 inline constexpr std::int64_t kMaxFileBytes = std::int64_t{128} << 20;
 
-// Files are read in blocks of this size, one buffer used again and again: under Wine each read
-// is a request to the server, and fewer of them cost less.
+// Files are read in blocks of up to a megabyte, one buffer used again and again: under Wine each
+// read is a request to the server, and fewer of them cost less. A small file gets a block of
+// its own size (but 16 KiB at least), which costs less to have than the megabyte.
 inline constexpr std::size_t kReadBlock = 1u << 20;
+inline std::size_t readBlockFor(std::size_t fileBytes) {
+    return fileBytes < (16u << 10) ? (16u << 10) : fileBytes < kReadBlock ? fileBytes : kReadBlock;
+}
 
 inline void closePlatformFile(FileHandle file) {
     platformCalls().closeFile(file);
@@ -115,11 +119,11 @@ FileStatus readExactly(FileHandle file, char* buffer, std::size_t size, HoldRetr
 // cannot be had, is tooLarge, and nothing is read.
 FileStatus readWhole(FileHandle file, std::int64_t limit, ByteString& bytes, HoldRetries& retries);
 
-// What the open file holds, from its start, read in blocks of `block`'s size.
+// What the open file holds, from its start, read in blocks of `block`'s size (not 0).
 FileStatus fingerprintThrough(FileHandle file, std::vector<char>& block, HoldRetries& retries,
                               FileFingerprint& fingerprint);
 
-// The open file holds exactly the bytes, from its start, read in blocks of `block`'s size.
+// The open file holds exactly the bytes, from its start, read in blocks of `block`'s size (not 0).
 FileStatus holdsExactlyThrough(FileHandle file, std::string_view bytes, std::vector<char>& block,
                                HoldRetries& retries);
 
