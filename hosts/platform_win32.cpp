@@ -1,8 +1,8 @@
 // The store's platform calls on Windows, all through the W functions, with every buffer sized
 // by what the call says it needs, so that no path is cut.
 #include "hosts/platform.h"
-#include "hosts/system_library.h"
-#include "hosts/win32_owners.h"
+#include "win32/system_library.h"
+#include "win32/owned_handles.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -229,7 +229,7 @@ bool sameName(const Path& a, const Path& b) {
 // the same, and only the final path shows that the file lies elsewhere or has another name.
 FileStatus openOwnName(const Path& path, DWORD access, DWORD share, FileHandle& file) {
     file = nullptr;
-    OwnedFile opened(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+    OwnedFileHandle opened(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!opened) return failure(GetLastError());
     BY_HANDLE_FILE_INFORMATION info;
@@ -239,7 +239,7 @@ FileStatus openOwnName(const Path& path, DWORD access, DWORD share, FileHandle& 
     }
     const std::size_t cut = path.rfind(L'\\');
     const Path folder = cut == Path::npos ? Path(L".") : path.substr(0, cut + 1);
-    const OwnedFile folderOpened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+    const OwnedFileHandle folderOpened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                              nullptr));
@@ -337,7 +337,7 @@ FileStatus flushFile(FileHandle file) {
 
 // A folder opened for writing, as a file system asks of a program that flushes it.
 FileStatus flushFolder(const Path& folder) {
-    const OwnedFile opened(CreateFileW(folder.c_str(), GENERIC_READ | GENERIC_WRITE,
+    const OwnedFileHandle opened(CreateFileW(folder.c_str(), GENERIC_READ | GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!opened) return failure(GetLastError());

@@ -1,6 +1,6 @@
 #include "ui/accessible_name.h"
 
-#include "hosts/system_library.h"
+#include "win32/system_library.h"
 
 #include <utility>
 
@@ -52,8 +52,8 @@ bool isClientObject(LPARAM objectId) {
 
 // Sets the name through the platform's annotation service. S_OK and the service, which must
 // clear the name again when the box goes, or the service's refusal.
-HRESULT annotate(HWND box, const wchar_t* name, ComRef<IAccPropServices>& services) {
-    ComRef<IAccPropServices> made;
+HRESULT annotate(HWND box, const wchar_t* name, OwnedCom<IAccPropServices>& services) {
+    OwnedCom<IAccPropServices> made;
     HRESULT result = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IAccPropServices, made.putVoid());
     if (FAILED(result)) return result;
@@ -84,7 +84,7 @@ std::optional<LRESULT> AccessibleName::answerGetObject(WPARAM flags, LPARAM obje
         return std::nullopt;
     }
     if (!wrapper_) {
-        ComRef<IAccessible> standard;
+        OwnedCom<IAccessible> standard;
         const HRESULT made = oleacc.createStdAccessibleObject(
             box_, OBJID_CLIENT, IID_IAccessible, standard.putVoid());
         if (FAILED(made)) {

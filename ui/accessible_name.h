@@ -6,7 +6,7 @@
 #pragma once
 
 #include "ui/box_accessible.h"
-#include "ui/com_ref.h"
+#include "win32/owned_com.h"
 
 #include <windows.h>
 #include <oleacc.h>
@@ -52,8 +52,8 @@ public:
 private:
     HWND box_ = nullptr;
     const wchar_t* name_ = nullptr;
-    ComRef<IAccPropServices> annotations_;  // held while an annotation stands
-    ComRef<BoxAccessible> wrapper_;
+    OwnedCom<IAccPropServices> annotations_;  // held while an annotation stands
+    OwnedCom<BoxAccessible> wrapper_;
     BoxNaming naming_;
 };
 

@@ -28,21 +28,21 @@ void empty(UINT* out) {
 
 }  // namespace
 
-ComRef<BoxAccessible> BoxAccessible::make(HWND box, const wchar_t* name,
-                                          ComRef<IAccessible> standard) {
+OwnedCom<BoxAccessible> BoxAccessible::make(HWND box, const wchar_t* name,
+                                          OwnedCom<IAccessible> standard) {
     // Out of memory is fatal to the program everywhere else too; nothing is thrown.
-    return ComRef<BoxAccessible>::adopt(new (std::nothrow)
+    return OwnedCom<BoxAccessible>::adopt(new (std::nothrow)
                                             BoxAccessible(box, name, std::move(standard)));
 }
 
-BoxAccessible::BoxAccessible(HWND box, const wchar_t* name, ComRef<IAccessible> standard)
+BoxAccessible::BoxAccessible(HWND box, const wchar_t* name, OwnedCom<IAccessible> standard)
     : box_(box), name_(name), standard_(std::move(standard)) {}
 
 void BoxAccessible::detach() noexcept { standard_.reset(); }
 
 template <typename Question, typename... Outs>
 HRESULT BoxAccessible::ask(Question question, Outs*... outs) noexcept {
-    const ComRef<IAccessible> standard = standard_.share();
+    const OwnedCom<IAccessible> standard = standard_.share();
     if (!standard) {
         (empty(outs), ...);
         return CO_E_OBJNOTCONNECTED;
@@ -103,7 +103,7 @@ HRESULT BoxAccessible::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags,
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     return ask(
         [&](IAccessible& s) {
-            ComRef<ITypeInfo> info;
+            OwnedCom<ITypeInfo> info;
             const HRESULT got = s.GetTypeInfo(0, locale, info.put());
             if (FAILED(got)) return got;
             // The call lands on this object's own methods, get_accName among them.

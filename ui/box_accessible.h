@@ -6,7 +6,7 @@
 // throw (noexcept: an exception ends in the fatal report).
 #pragma once
 
-#include "ui/com_ref.h"
+#include "win32/owned_com.h"
 
 #include <windows.h>
 #include <ole2.h>
@@ -19,7 +19,7 @@ public:
     // A new object for the box that answers name for itself and hands every other question to
     // standard, the platform's object for the box's client area. name is constant data that
     // outlives the object.
-    static ComRef<BoxAccessible> make(HWND box, const wchar_t* name, ComRef<IAccessible> standard);
+    static OwnedCom<BoxAccessible> make(HWND box, const wchar_t* name, OwnedCom<IAccessible> standard);
 
     BoxAccessible(const BoxAccessible&) = delete;
     BoxAccessible& operator=(const BoxAccessible&) = delete;
@@ -72,7 +72,7 @@ public:
     HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) noexcept override;
 
 private:
-    BoxAccessible(HWND box, const wchar_t* name, ComRef<IAccessible> standard);
+    BoxAccessible(HWND box, const wchar_t* name, OwnedCom<IAccessible> standard);
     ~BoxAccessible() = default;
 
     // Asks the platform's object, holding a reference of the call's own to it: the box can go,
@@ -84,7 +84,7 @@ private:
     LONG references_ = 1;
     HWND box_;
     const wchar_t* name_;
-    ComRef<IAccessible> standard_;  // empty once detached
+    OwnedCom<IAccessible> standard_;  // empty once detached
 };
 
 }  // namespace kelvane

@@ -1,6 +1,6 @@
 #include "ui/fatal_report.h"
 
-#include "hosts/win32_owners.h"
+#include "win32/owned_handles.h"
 
 #include <windows.h>
 

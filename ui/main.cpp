@@ -2,7 +2,7 @@
 #include "event_loop.h"
 #include "fatal_report.h"
 #include "hosts/hosts_store.h"
-#include "hosts/system_library.h"
+#include "win32/system_library.h"
 #include "main_window.h"
 
 #include <windows.h>

@@ -4,7 +4,7 @@
 
 #include "commands.h"
 #include "text_box.h"
-#include "win_handles.h"
+#include "win32/owned_gdi.h"
 #include "window_description.h"
 
 #include <windows.h>
@@ -79,8 +79,8 @@ private:
     CommandState commandState_;
     std::array<HWND, kControlCount> controls_{};
     std::array<std::unique_ptr<TextBox>, kControlCount> boxes_;
-    UniqueIcon bigIcon_;
-    UniqueIcon smallIcon_;
+    OwnedIcon bigIcon_;
+    OwnedIcon smallIcon_;
 };
 
 }  // namespace kelvane

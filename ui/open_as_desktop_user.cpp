@@ -1,7 +1,6 @@
 #include "ui/open_as_desktop_user.h"
 
-#include "ui/automation_values.h"
-#include "ui/com_ref.h"
+#include "win32/owned_com.h"
 
 #include <exdisp.h>
 #include <servprov.h>
@@ -27,7 +26,7 @@ bool failed(HRESULT result, const void* object) {
 DesktopOpen openAsDesktopUser(std::wstring_view address) {
     using Step = DesktopShellStep;
 
-    ComRef<IShellWindows> windows;
+    OwnedCom<IShellWindows> windows;
     HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
                                       IID_IShellWindows, windows.putVoid());
     if (failed(result, windows.get())) return failedAt(Step::shellWindows, result);
@@ -36,36 +35,36 @@ DesktopOpen openAsDesktopUser(std::wstring_view address) {
     desktopFolder.setNumber(CSIDL_DESKTOP);
     OwnedVariant noRoot;
     LONG desktopWindow = 0;
-    ComRef<IDispatch> desktop;
+    OwnedCom<IDispatch> desktop;
     result = windows->FindWindowSW(desktopFolder.get(), noRoot.get(), SWC_DESKTOP,
                                    &desktopWindow, SWFO_NEEDDISPATCH, desktop.put());
     if (failed(result, desktop.get())) return failedAt(Step::desktop, result);
 
-    ComRef<IServiceProvider> services;
+    OwnedCom<IServiceProvider> services;
     result = desktop->QueryInterface(IID_IServiceProvider, services.putVoid());
     if (failed(result, services.get())) return failedAt(Step::serviceProvider, result);
 
-    ComRef<IShellBrowser> browser;
+    OwnedCom<IShellBrowser> browser;
     result = services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.putVoid());
     if (failed(result, browser.get())) return failedAt(Step::browser, result);
 
-    ComRef<IShellView> view;
+    OwnedCom<IShellView> view;
     result = browser->QueryActiveShellView(view.put());
     if (failed(result, view.get())) return failedAt(Step::view, result);
 
-    ComRef<IDispatch> background;
+    OwnedCom<IDispatch> background;
     result = view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.putVoid());
     if (failed(result, background.get())) return failedAt(Step::background, result);
 
-    ComRef<IShellFolderViewDual> folderView;
+    OwnedCom<IShellFolderViewDual> folderView;
     result = background->QueryInterface(IID_IShellFolderViewDual, folderView.putVoid());
     if (failed(result, folderView.get())) return failedAt(Step::folderView, result);
 
-    ComRef<IDispatch> application;
+    OwnedCom<IDispatch> application;
     result = folderView->get_Application(application.put());
     if (failed(result, application.get())) return failedAt(Step::application, result);
 
-    ComRef<IShellDispatch2> shell;
+    OwnedCom<IShellDispatch2> shell;
     result = application->QueryInterface(IID_IShellDispatch2, shell.putVoid());
     if (failed(result, shell.get())) return failedAt(Step::shellDispatch, result);
 

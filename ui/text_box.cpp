@@ -1,6 +1,6 @@
 #include "ui/text_box.h"
 
-#include "hosts/milliseconds.h"
+#include "win32/milliseconds.h"
 #include "ui/box_text_codec.h"
 
 #include <commctrl.h>
@@ -58,8 +58,8 @@ Border borderFrom(BorderStyle border) {
 }
 
 int textHeight(HWND window, HFONT font, const wchar_t* text) {
-    WindowDc dc(window);
-    SelectedObject selected(dc.get(), font);
+    OwnedWindowDc dc(window);
+    ScopedSelection selected(dc.get(), font);
     SIZE size{};
     GetTextExtentPoint32W(dc.get(), text, static_cast<int>(wcslen(text)), &size);
     return size.cy;
@@ -184,7 +184,7 @@ LRESULT TextBox::handleSingleLineMessage(UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_NCPAINT: {
         {
-            WindowDc dc(window, WindowDc::Area::whole);
+            OwnedWindowDc dc(window, OwnedWindowDc::Area::whole);
             RECT outer{};
             GetWindowRect(window, &outer);
             OffsetRect(&outer, -outer.left, -outer.top);

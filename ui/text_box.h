@@ -5,7 +5,7 @@
 
 #include "hosts/hosts_text.h"
 #include "ui/accessible_name.h"
-#include "ui/gdi_objects.h"
+#include "win32/owned_gdi.h"
 #include "ui/text_slices.h"
 
 #include <windows.h>

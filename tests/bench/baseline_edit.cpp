@@ -13,7 +13,7 @@ namespace {
 using e2e::windowText;
 using test::fromAnsi;
 using test::nowMs;
-using test::OwnedFile;
+using test::OwnedFileHandle;
 using test::pumpMessages;
 using test::readFile;
 using test::toAnsi;
@@ -115,7 +115,7 @@ double BaselineEdit::save(const std::wstring& path) {
     DeleteFileW(path.c_str());
     double start = nowMs();
     std::string bytes = toAnsi(windowText(edit_));
-    OwnedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    OwnedFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
     DWORD written = 0;
     bool ok = file &&

@@ -43,7 +43,7 @@ using e2e::sampleMemory;
 using test::AnswerWatch;
 using test::fileSize;
 using test::folderOf;
-using test::OwnedFile;
+using test::OwnedFileHandle;
 using test::pumpMessages;
 using test::readFile;
 using test::thisProgramsFolder;
@@ -158,7 +158,7 @@ int runBaselineMemory(const std::wstring& file, const std::wstring& resultPath) 
     char line[128];
     int length = std::snprintf(line, sizeof line, "%.0f %.0f %.0f\n", peakWorkingSetGrowth(before, after),
                                peakPagefileGrowth(before, after), handed);
-    OwnedFile out(CreateFileW(resultPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    OwnedFileHandle out(CreateFileW(resultPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                              nullptr));
     DWORD written = 0;
     return out && WriteFile(out.get(), line, static_cast<DWORD>(length), &written, nullptr) ? 0 : 1;

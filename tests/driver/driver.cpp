@@ -1,6 +1,6 @@
 #include "driver.h"
 
-#include "hosts/system_library.h"
+#include "win32/system_library.h"
 
 #include <tlhelp32.h>
 
@@ -234,7 +234,7 @@ ProgramOnOwnDesktop::ProgramOnOwnDesktop(const std::wstring& exePath, int width,
 
 ProgramOnOwnDesktop::~ProgramOnOwnDesktop() {
     if (!program_.running() && explorer_.id() != 0) {
-        const OwnedFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        const OwnedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
         PROCESSENTRY32W entry = {};
         entry.dwSize = sizeof entry;
         for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using kelvane::test::OwnedFile;
+using kelvane::test::OwnedFileHandle;
 
 // Everything after the program's own name, as the shell passed it.
 std::wstring arguments() {
@@ -30,7 +30,7 @@ std::wstring arguments() {
 
 // The file name of the process that started this one, as Toolhelp names it.
 std::wstring parentName() {
-    const OwnedFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    const OwnedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return L"<no snapshot>";
     const auto find = [&](DWORD id, PROCESSENTRY32W& found) {
         found.dwSize = sizeof found;

@@ -16,7 +16,7 @@ using test::widen;
 bool appendBrowserStart(const std::wstring& log, const BrowserStart& start) {
     const std::string line = narrow(start.address) + "\t" + narrow(start.parent) + "\n";
     // One write of the whole line, so that a reader never takes half a line for a whole one.
-    const test::OwnedFile file(CreateFileW(log.c_str(), FILE_APPEND_DATA,
+    const test::OwnedFileHandle file(CreateFileW(log.c_str(), FILE_APPEND_DATA,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;

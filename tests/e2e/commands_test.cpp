@@ -209,7 +209,7 @@ TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
 // hold, it is refused before it is read, and the program goes on.
 TEST_F(CommandTest, ReadOfAFileTooLargeToHoldWarnsAndTheProgramGoesOn) {
     {
-        OwnedFile file(CreateFileW(hostsPath_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        OwnedFileHandle file(CreateFileW(hostsPath_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(file);
         LARGE_INTEGER size;
@@ -536,7 +536,7 @@ protected:
     // Which file the path names, as the file system says.
     FileIdentity identityOf(const std::wstring& path) {
         FileIdentity identity;
-        const test::OwnedFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        const test::OwnedFileHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                nullptr, OPEN_EXISTING, 0, nullptr));
         BY_HANDLE_FILE_INFORMATION info;
         if (file && GetFileInformationByHandle(file.get(), &info)) {

@@ -27,7 +27,7 @@ public:
 private:
     static DWORD WINAPI releaseLater(void* hold);
 
-    OwnedFile file_;
+    OwnedFileHandle file_;
     OwnedHandle stop_;
     OwnedHandle thread_;
     DWORD releaseAfterMs_;

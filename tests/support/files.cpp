@@ -10,7 +10,7 @@
 namespace kelvane::test {
 
 std::optional<std::string> readFile(const std::wstring& path) {
-    const OwnedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const OwnedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size = {};
     if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) {
@@ -36,7 +36,7 @@ std::optional<std::string> readFile(const std::wstring& path) {
 bool writeFile(const std::wstring& path, std::string_view bytes) {
     // A hidden or system file refuses CREATE_ALWAYS with plain attributes.
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    OwnedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    OwnedFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;

@@ -11,7 +11,7 @@ namespace {
 
 // What the platform tells of the file at `path`; nothing when it cannot be opened.
 std::optional<BY_HANDLE_FILE_INFORMATION> fileInformation(const std::wstring& path) {
-    const OwnedFile file(CreateFileW(path.c_str(), 0,
+    const OwnedFileHandle file(CreateFileW(path.c_str(), 0,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info = {};

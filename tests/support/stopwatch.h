@@ -2,7 +2,7 @@
 // the benchmark's times, and for the moments a test picks (a kill in the middle of a Save).
 #pragma once
 
-#include "hosts/milliseconds.h"
+#include "win32/milliseconds.h"
 
 namespace kelvane::test {
 

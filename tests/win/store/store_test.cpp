@@ -1,7 +1,7 @@
 #include "hosts/hosts_store.h"
 #include "hosts/platform.h"
 #include "hosts/save_journal.h"
-#include "hosts/system_library.h"
+#include "win32/system_library.h"
 #include "tests/file_status_print.h"
 #include "tests/support/file_hold.h"
 #include "tests/support/files.h"
@@ -500,7 +500,9 @@ protected:
 
     // The link goes by a rename: Wine's DeleteFileW on it would delete its file and keep it.
     void TearDown() override {
-        if (linked) EXPECT_TRUE(replaceWithPlainFile(link));
+        if (linked) {
+            EXPECT_TRUE(replaceWithPlainFile(link));
+        }
     }
 
     TempFolder folder{L"kelvane-links"};

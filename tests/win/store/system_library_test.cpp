@@ -1,5 +1,5 @@
 // The system folder and the libraries loaded from it, against what the platform itself says.
-#include "hosts/system_library.h"
+#include "win32/system_library.h"
 
 #include "tests/support/files.h"
 #include "tests/support/text.h"

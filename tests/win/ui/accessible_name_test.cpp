@@ -27,8 +27,8 @@ constexpr wchar_t kName[] = L"测试 address";
 
 std::wstring taken(BSTR text) { return e2e::takeText(text).value_or(L"<none>"); }
 
-ComRef<IAccessible> clientObject(HWND window) {
-    ComRef<IAccessible> object;
+OwnedCom<IAccessible> clientObject(HWND window) {
+    OwnedCom<IAccessible> object;
     AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
                                object.putVoid());
     return object;
@@ -88,7 +88,7 @@ TEST_F(AccessibleNameTest, TheBoxHasItsNameAndThePlatformsRoleValueAndPlace) {
                     hresultText(naming.annotation).c_str());
     }
     HWND window = boxWindow(*box_);
-    ComRef<IAccessible> object = clientObject(window);
+    OwnedCom<IAccessible> object = clientObject(window);
     ASSERT_TRUE(object);
     EXPECT_EQ(std::wstring(kName), nameOf(*object.get()));
     EXPECT_EQ(S_OK, naming.wrapper) << hresultText(naming.wrapper);
@@ -122,7 +122,7 @@ TEST_F(AccessibleNameTest, ABoxWithoutANameIsLeftToThePlatform) {
         gParent, kNameBoxDescription, rowOf(kNameBoxDescription).rect, L"x", 2, 0, nullptr);
     ASSERT_NE(nullptr, unnamed);
     EXPECT_EQ(NamingWay::none, boxNaming(*unnamed).way);
-    ComRef<IAccessible> object = clientObject(boxWindow(*unnamed));
+    OwnedCom<IAccessible> object = clientObject(boxWindow(*unnamed));
     ASSERT_TRUE(object);
     EXPECT_EQ(L"<none>", nameOf(*object.get()));
 }
@@ -136,14 +136,14 @@ TEST_F(AccessibleNameTest, OneObjectPerBoxForItsClientAreaAloneHoweverTheIdArriv
         static_cast<LPARAM>(static_cast<LONG>(OBJID_CLIENT)),
         static_cast<LPARAM>(static_cast<DWORD>(OBJID_CLIENT)),
     };
-    ComRef<IUnknown> first;
+    OwnedCom<IUnknown> first;
     for (LPARAM id : idForms) {
         const LRESULT handed = SendMessageW(window, WM_GETOBJECT, 0, id);
         ASSERT_GT(handed, 0) << "lParam " << std::hex << static_cast<unsigned long long>(id);
-        ComRef<IAccessible> object;
+        OwnedCom<IAccessible> object;
         ASSERT_EQ(S_OK, ObjectFromLresult(handed, IID_IAccessible, 0, object.putVoid()));
         EXPECT_EQ(std::wstring(kName), nameOf(*object.get()));
-        ComRef<IUnknown> identity;
+        OwnedCom<IUnknown> identity;
         ASSERT_EQ(S_OK, object->QueryInterface(IID_IUnknown, identity.putVoid()));
         if (!first) {
             first = std::move(identity);
@@ -172,11 +172,11 @@ TEST_F(AccessibleNameTest, QuestionsAndReleasesLeaveTheBoxsOneObjectWithTheRefer
     if (!wrapped()) GTEST_SKIP() << "the platform took the name by annotation";
     constexpr int kQuestions = 1000;
     HWND window = boxWindow(*box_);
-    ComRef<IAccessible> held = clientObject(window);
+    OwnedCom<IAccessible> held = clientObject(window);
     ASSERT_TRUE(held);
     const ULONG before = referencesOf(*held.get());
     for (int i = 0; i < kQuestions; ++i) {
-        ComRef<IAccessible> object = clientObject(window);
+        OwnedCom<IAccessible> object = clientObject(window);
         ASSERT_EQ(held.get(), object.get()) << "question " << i << " got another object";
         ASSERT_EQ(std::wstring(kName), nameOf(*object.get())) << "question " << i;
     }
@@ -189,7 +189,7 @@ TEST_F(AccessibleNameTest, QuestionsAndReleasesLeaveTheBoxsOneObjectWithTheRefer
 
 TEST_F(AccessibleNameTest, TheObjectOfABoxThatIsGoneAnswersNoMore) {
     if (!wrapped()) GTEST_SKIP() << "the platform took the name by annotation";
-    ComRef<IAccessible> object = clientObject(boxWindow(*box_));
+    OwnedCom<IAccessible> object = clientObject(boxWindow(*box_));
     ASSERT_TRUE(object);
     ASSERT_EQ(std::wstring(kName), nameOf(*object.get()));
     box_.reset();

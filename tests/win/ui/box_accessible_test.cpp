@@ -94,14 +94,14 @@ private:
 };
 
 // The box's object around platform, holding its one reference.
-ComRef<BoxAccessible> wrap(PlatformObject& platform) {
+OwnedCom<BoxAccessible> wrap(PlatformObject& platform) {
     platform.AddRef();
-    return BoxAccessible::make(nullptr, kName, ComRef<IAccessible>::adopt(&platform));
+    return BoxAccessible::make(nullptr, kName, OwnedCom<IAccessible>::adopt(&platform));
 }
 
 TEST(BoxAccessible, ThePlatformsObjectOutlivesAQuestionDuringWhichTheBoxGoes) {
     PlatformObject platform;
-    ComRef<BoxAccessible> object = wrap(platform);
+    OwnedCom<BoxAccessible> object = wrap(platform);
     ASSERT_TRUE(object);
     BoxAccessible* const box = object.get();
     platform.duringQuestion = [box] { box->detach(); };
@@ -117,7 +117,7 @@ TEST(BoxAccessible, ThePlatformsObjectOutlivesAQuestionDuringWhichTheBoxGoes) {
 // COM has a failed call leave its [out] parameters empty: a client may free what they hold.
 TEST(BoxAccessible, OnceTheBoxIsGoneEveryQuestionFailsWithItsOutParametersEmpty) {
     PlatformObject platform;
-    ComRef<BoxAccessible> object = wrap(platform);
+    OwnedCom<BoxAccessible> object = wrap(platform);
     ASSERT_TRUE(object);
     object->detach();
     EXPECT_TRUE(platform.released) << "the box's object still holds the platform's";

@@ -1,6 +1,6 @@
-// Owners of the Windows handles and blocks that the program and its tests get from the system,
-// each the one handle owner (unique_handle.h) named by its type, the call that gives it back
-// and the value that holds nothing.
+// Owners of the kernel's handles and blocks that the program and its tests get from the system,
+// each the one handle owner (hosts/unique_handle.h) named by its type, the call that gives it
+// back and the value that holds nothing.
 #pragma once
 
 #include "hosts/unique_handle.h"
@@ -14,10 +14,10 @@ inline HANDLE invalidHandleValue() {
     return INVALID_HANDLE_VALUE;
 }
 
-// Processes, threads, events.
+// Processes, threads, events: null holds nothing.
 using OwnedHandle = Owned<HANDLE, &CloseHandle>;
-// Open files, snapshots of the processes.
-using OwnedFile = Owned<HANDLE, &CloseHandle, &invalidHandleValue>;
+// Open files and folders, snapshots of the processes: INVALID_HANDLE_VALUE holds nothing.
+using OwnedFileHandle = Owned<HANDLE, &CloseHandle, &invalidHandleValue>;
 // A search of a folder.
 using OwnedSearch = Owned<HANDLE, &FindClose, &invalidHandleValue>;
 // What the system allocates for its caller with LocalAlloc: a security descriptor, its text.

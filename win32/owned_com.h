@@ -1,15 +1,43 @@
-// Owners of the values that automation calls (IDispatch interfaces) take: a BSTR, freed with
-// SysFreeString, and a VARIANT, cleared with VariantClear, each given back exactly once.
+// Owners of what COM and automation calls hand out: one counted reference to an object,
+// released exactly once; a BSTR, freed with SysFreeString; a VARIANT, cleared with VariantClear.
 #pragma once
 
 #include "hosts/unique_handle.h"
 
 #include <windows.h>
 #include <oleauto.h>
+#include <unknwn.h>
 
 #include <string_view>
 
 namespace kelvane {
+
+template <typename Interface>
+void releaseReference(Interface* object) {
+    object->Release();
+}
+
+template <typename Interface>
+class OwnedCom : public Owned<Interface*, &releaseReference<Interface>> {
+public:
+    // Takes over a reference the caller already holds (an out-parameter, a new object).
+    static OwnedCom adopt(Interface* object) {
+        OwnedCom ref;
+        ref.reset(object);
+        return ref;
+    }
+
+    // Another counted reference to the same object; empty for an empty one.
+    OwnedCom share() const {
+        if (this->get()) this->get()->AddRef();
+        return adopt(this->get());
+    }
+
+    Interface* operator->() const { return this->get(); }
+
+    // put() for the calls that fill a void**.
+    void** putVoid() { return reinterpret_cast<void**>(this->put()); }
+};
 
 using OwnedBstr = Owned<BSTR, &SysFreeString>;
 

@@ -1,4 +1,4 @@
-#include "hosts/system_library.h"
+#include "win32/system_library.h"
 
 #include <cwchar>
 
