@@ -26,6 +26,7 @@ void faultNoexcept() noexcept {
 DWORD WINAPI faultLater(void*) {
     Sleep(300);
     faultNoexcept();
+    return 0;
 }
 
 bool gSecondThread = false;
