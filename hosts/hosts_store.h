@@ -1,5 +1,6 @@
-// The file side of the hosts document: where the hosts file and its backup lie, the
-// conversions between the working text and the file's bytes, and the three file operations.
+// The file side of the hosts document, its one front: where the hosts file and its backup lie
+// (hosts_paths.cpp), the conversions between the working text and the file's bytes, and the
+// three file operations: Read and Save (hosts_store.cpp), the shell's copy (shell_copy.cpp).
 // Nothing here shows anything. Read and Save throw nothing: their result says what went wrong,
 // running out of memory included (tooLarge).
 #pragma once
@@ -7,7 +8,7 @@
 #include "file_fingerprint.h"
 #include "file_types.h"
 #include "hosts_text.h"
-#include "save_journal.h"
+#include "settle_journal.h"
 
 #include <cstdint>
 #include <optional>
@@ -62,12 +63,6 @@ MaybeText bytesToText(MaybeBytes bytes) noexcept;
 // The text's bytes without its terminator; absent for the empty text. Taken by value, as above.
 MaybeBytes textToBytes(MaybeText text) noexcept;
 
-// Save's temporary files are named kSaveTempPrefix + something unique + kSaveTempSuffix, in
-// the folder of the file they replace. A name of that form belongs to us: a Save removes such
-// files that no process holds, the leftovers of one that was cut short.
-inline constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
-inline constexpr wchar_t kSaveTempSuffix[] = L".tmp";
-
 // What a Save came to. `left` is true of the file whatever the status. `holds` is what the file
 // is known to hold now where the caller cannot tell it from the bytes and the status: what was
 // found for changedElsewhere, what settling left for settledFirst, and what was seen (or, where
@@ -101,7 +96,8 @@ SaveOutcome saveOutcome(const FileStatus& status, FileLeft left = FileLeft::asIt
 // rename, and a link whose file cannot be named would become a plain file: such a file is
 // written over in place instead, held by us alone, under a journal (save_journal.h), so that it
 // too is the old or the new file whole once a failure is reported or a cut-short Save settled.
-// A link that leads nowhere is notFound: nothing is made, the link stays.
+// A link that leads nowhere is notFound: nothing is made, the link stays. (save_target.h,
+// save_by_rename.h, save_in_place.h.)
 SaveOutcome writeFileBytes(const Path& path, std::string_view bytes,
                            const std::optional<FileFingerprint>& expected = std::nullopt) noexcept;
 

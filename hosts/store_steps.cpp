@@ -72,7 +72,7 @@ FileStatus failedAs(FileError doing, FileStatus status) {
     return status;
 }
 
-FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file, HoldRetries& retries) {
+FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OwnedPlatformFile& file, HoldRetries& retries) {
     return retries.run([&] { return platformCalls().openFile(path, mode, file.receive()); });
 }
 
@@ -152,6 +152,17 @@ FileStatus writeAll(FileHandle file, std::string_view bytes) {
     if (!status.ok()) return failedAs(FileError::writeFailed, status);
     if (done != size) return {FileError::writeFailed, 0};
     return status;
+}
+
+FileStatus writeOverThrough(FileHandle file, std::string_view bytes, std::vector<char>& block,
+                            HoldRetries& retries) {
+    const PlatformCalls& calls = platformCalls();
+    FileStatus status = calls.setFilePosition(file, 0);
+    if (status.ok()) status = writeAll(file, bytes);
+    if (status.ok()) status = calls.truncateFile(file);
+    if (status.ok()) status = calls.flushFile(file);
+    if (!status.ok()) return failedAs(FileError::writeFailed, status);
+    return holdsExactlyThrough(file, bytes, block, retries);
 }
 
 Path folderPrefixOf(const Path& path) {

@@ -1,6 +1,6 @@
-// The steps the store's operations are made of, for the store and its journal: files that
-// close themselves, the one policy for another process's hold, and reads and writes that either
-// do all they were asked or say why not.
+// The steps every operation of the store is made of: the largest file it reads, files that
+// close themselves, the one policy for another process's hold, and reads and writes that
+// either do all they were asked or say why not.
 #pragma once
 
 #include "hosts/file_fingerprint.h"
@@ -42,7 +42,7 @@ inline void closePlatformFile(FileHandle file) {
 }
 
 // Closes its file on every path out; close() reports the platform's answer where it matters.
-class OpenFile {
+class OwnedPlatformFile {
 public:
     FileHandle get() const { return file_.get(); }
 
@@ -99,7 +99,7 @@ public:
     FileStatus remove(HoldRetries& retries);
 
 private:
-    OpenFile file_;
+    OwnedPlatformFile file_;
     Path path_;
     bool made_ = false;
 };
@@ -108,7 +108,7 @@ private:
 // program was doing; a cause that says more (a hold, a denial, a full disk's code) is kept.
 FileStatus failedAs(FileError doing, FileStatus status);
 
-FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OpenFile& file, HoldRetries& retries);
+FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OwnedPlatformFile& file, HoldRetries& retries);
 
 // Fills the buffer from the file's position on, reading on after a short read: a read that
 // fails, or that gives nothing before the buffer is full (the file ended early), is readFailed.
@@ -129,6 +129,11 @@ FileStatus holdsExactlyThrough(FileHandle file, std::string_view bytes, std::vec
 
 // All the bytes in one call; nothing to write is no call at all.
 FileStatus writeAll(FileHandle file, std::string_view bytes);
+
+// Writes the open file over from its start with the bytes, ends it there and flushes it, then
+// reads it back through the same handle. Allocates nothing.
+FileStatus writeOverThrough(FileHandle file, std::string_view bytes, std::vector<char>& block,
+                            HoldRetries& retries);
 
 // The folder part of a path, with its trailing backslash; empty for a bare name.
 Path folderPrefixOf(const Path& path);

@@ -4,7 +4,7 @@
 #include "hosts/file_fingerprint.h"
 #include "hosts/file_types.h"
 #include "hosts/journal_format.h"
-#include "hosts/save_journal.h"
+#include "hosts/settle_journal.h"
 
 #include <ostream>
 

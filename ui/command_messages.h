@@ -4,7 +4,7 @@
 // ran out of memory. All of them live in command_messages.cpp.
 #pragma once
 
-#include "hosts/save_journal.h"
+#include "hosts/settle_journal.h"
 
 
 namespace kelvane {

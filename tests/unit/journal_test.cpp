@@ -7,6 +7,7 @@
 #include "hosts/hosts_store.h"
 #include "hosts/journal_format.h"
 #include "hosts/save_journal.h"
+#include "hosts/settle_journal.h"
 #include "tests/file_status_print.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "hosts/hosts_store.h"
 #include "hosts/platform.h"
 #include "hosts/save_journal.h"
+#include "hosts/settle_journal.h"
 #include "win32/system_library.h"
 #include "tests/file_status_print.h"
 #include "tests/support/file_hold.h"

@@ -6,7 +6,6 @@
 #include "command_window.h"
 
 #include "hosts/hosts_store.h"
-#include "hosts/save_journal.h"
 #include "tests/support/hosts_lines.h"
 
 #include <gtest/gtest.h>
