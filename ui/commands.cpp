@@ -1,8 +1,8 @@
 #include "commands.h"
 
-#include "command_messages.h"
 #include "hosts/hosts_store.h"
 #include "hosts/hosts_text.h"
+#include "messages.h"
 #include "open_as_desktop_user.h"
 #include "read_warnings.h"
 #include "scoped_cursor.h"
@@ -20,7 +20,6 @@ namespace kelvane {
 namespace {
 
 constexpr std::wstring_view kMakerSiteHost = L"kelvane.example";
-constexpr wchar_t kMessageCaption[] = L"Kelvane";
 // The shell gets this browser's window as its owner when one is open.
 constexpr wchar_t kBrowserTitle[] = L"Microsoft Internet Explorer";
 
@@ -29,11 +28,11 @@ int showMessage(HWND owner, const wchar_t* text, UINT flags) {
     if (!(flags & MB_SYSTEMMODAL)) flags |= MB_TASKMODAL;
     // The user answers with the normal pointer, whatever the command shows while it works.
     const ScopedCursor normal(IDC_ARROW);
-    return MessageBoxW(owner, text, kMessageCaption, flags);
+    return MessageBoxW(owner, text, messages::kCaption, flags);
 }
 
 void showOutOfMemory(HWND owner) {
-    showMessage(owner, outOfMemoryMessage(), MB_ICONWARNING);
+    showMessage(owner, messages::kOutOfMemory, MB_ICONWARNING);
 }
 
 // The commands that move the large box's text, which takes seconds on a list of megabytes.
@@ -72,7 +71,9 @@ std::wstring makerSiteAddress(std::wstring_view query) {
 void tellSettled(HWND owner, const Settling& settling, bool saving) {
     if (settling.settled == Settled::nothing) return;
     const UINT icon = settling.settled == Settled::restored ? MB_ICONINFORMATION : MB_ICONWARNING;
-    const wchar_t* text = settledMessage(settling.settled, saving);
+    const wchar_t* text = settling.settled == Settled::restored
+                              ? (saving ? messages::kRestoredAtSave : messages::kRestoredAtRead)
+                              : (saving ? messages::kKeptAsideAtSave : messages::kKeptAsideAtRead);
     try {
         const std::wstring whole =
             settling.settled == Settled::keptAside ? std::wstring(text) + settling.keptAt : std::wstring(text);
@@ -112,7 +113,7 @@ void readHostsFile(const CommandTarget& target) {
     } catch (const std::bad_alloc&) {
         // Settling may have changed the file already: the plain message would deny it.
         if (settled.settled == Settled::nothing) throw;
-        showMessage(target.owner, outOfMemoryBoxOnlyMessage(), MB_ICONWARNING);
+        showMessage(target.owner, messages::kOutOfMemoryBoxOnly, MB_ICONWARNING);
         tellSettled(target.owner, settled, false);
         return;
     }
@@ -128,7 +129,7 @@ void readHostsFile(const CommandTarget& target) {
     }
     target.state.hostsFile = read;
     tellSettled(target.owner, settled, false);
-    if (cut) showMessage(target.owner, zeroByteWarning(), MB_ICONWARNING);
+    if (cut) showMessage(target.owner, messages::kZeroByteWarning, MB_ICONWARNING);
 }
 
 // What a Save came to, in words that are true of the file; the window then knows what the file
@@ -136,7 +137,7 @@ void readHostsFile(const CommandTarget& target) {
 // which does without.
 void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::string_view bytes) {
     if (outcome.status.ok()) {
-        showMessage(target.owner, L"Host 修改成功", 0);
+        showMessage(target.owner, messages::kSaved, 0);
         // No other command runs while the message is up: what the file holds is learnt after
         // it, so that the user does not wait for it.
         target.state.hostsFile = fingerprintOf(bytes);
@@ -146,15 +147,15 @@ void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::st
     if (outcome.status.cause == FileError::settledFirst) {
         tellSettled(target.owner, outcome.settled, true);
     } else if (outcome.left == FileLeft::torn) {
-        showMessage(target.owner, tornSaveMessage(), MB_ICONHAND);
+        showMessage(target.owner, messages::kTornSave, MB_ICONHAND);
     } else if (outcome.left == FileLeft::replaced) {
-        showMessage(target.owner,
-                    unverifiedSaveMessage(outcome.status.cause != FileError::notVerified),
+        const bool differs = outcome.status.cause == FileError::notVerified;
+        showMessage(target.owner, differs ? messages::kReadBackDiffers : messages::kReadBackFailed,
                     MB_ICONWARNING);
     } else if (outcome.status.cause == FileError::tooLarge) {
         showOutOfMemory(target.owner);
     } else {
-        showMessage(target.owner, L"Host 保存失败", MB_ICONHAND);
+        showMessage(target.owner, messages::kNotSaved, MB_ICONHAND);
     }
 }
 
@@ -172,7 +173,7 @@ void saveHostsFile(const CommandTarget& target) {
     while (outcome.status.cause == FileError::changedElsewhere) {
         const bool unread = expected && expected->state == FileFingerprint::State::unknown;
         const int answer = showMessage(target.owner,
-                                       unread ? unreadFileQuestion() : changedElsewhereQuestion(),
+                                       unread ? messages::kUnreadFileQuestion : messages::kChangedElsewhereQuestion,
                                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
         if (answer != IDYES) return;
         expected = outcome.holds;

@@ -1,5 +1,7 @@
 #include "ui/fatal_report.h"
 
+#include "ui/messages.h"
+
 #include "win32/owned_handles.h"
 
 #include <windows.h>
@@ -12,9 +14,6 @@
 namespace kelvane {
 namespace {
 
-constexpr wchar_t kCaption[] = L"Kelvane";
-constexpr wchar_t kOutOfMemory[] = L"内存不足，Kelvane 无法继续运行，必须退出。编辑框中未保存的修改已丢失。";
-constexpr wchar_t kInternalFault[] = L"Kelvane 遇到了无法恢复的内部错误，必须退出。编辑框中未保存的修改已丢失。";
 // Enough for a message box; the thread asks for no more than this of an address space that may
 // be all but used up.
 constexpr SIZE_T kReportStack = 256u << 10;
@@ -25,7 +24,7 @@ std::atomic<DWORD> reportingThread{0};
 DWORD WINAPI showReport(void* text) {
     // No owner: the window may be in any state. The box may not appear when memory is gone;
     // the process ends all the same.
-    MessageBoxW(nullptr, static_cast<const wchar_t*>(text), kCaption,
+    MessageBoxW(nullptr, static_cast<const wchar_t*>(text), messages::kCaption,
                 MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     return 0;
 }
@@ -38,12 +37,12 @@ DWORD WINAPI showReport(void* text) {
         if (none == GetCurrentThreadId()) std::_Exit(kFatalExitCode);
         for (;;) Sleep(INFINITE);
     }
-    const wchar_t* text = kInternalFault;
+    const wchar_t* text = messages::kInternalFaultReport;
     if (const std::exception_ptr failure = std::current_exception()) {
         try {
             std::rethrow_exception(failure);
         } catch (const std::bad_alloc&) {
-            text = kOutOfMemory;
+            text = messages::kOutOfMemoryReport;
         } catch (...) {
         }
     }

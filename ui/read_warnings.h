@@ -1,5 +1,5 @@
-// What Read tells the user about a hosts file it cannot show as it is. All of Read's texts live
-// in read_warnings.cpp.
+// What Read tells the user about a hosts file it cannot show as it is, put together from the
+// texts of messages.h.
 #pragma once
 
 #include "hosts/file_types.h"
@@ -14,8 +14,5 @@ namespace kelvane {
 // system's error code when there is one. Nothing for a file that was read, and nothing for a
 // missing one: Windows works without a hosts file.
 std::optional<std::wstring> readFailureWarning(const FileStatus& status);
-
-// The warning for a file whose bytes stop at a zero byte, of which the box shows the part before.
-const wchar_t* zeroByteWarning();
 
 }  // namespace kelvane

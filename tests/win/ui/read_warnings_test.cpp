@@ -23,7 +23,7 @@ TEST(ReadWarnings, AFileThatWasReadOrIsMissingGivesNone) {
 TEST(ReadWarnings, NameTheCauseAndWarnAgainstSaving) {
     std::set<std::wstring> causeLines;
     for (FileError cause : {FileError::held, FileError::accessDenied, FileError::tooLarge,
-                            FileError::readFailed, FileError::other}) {
+                            FileError::readFailed, FileError::readOnly, FileError::other}) {
         for (std::uint32_t code : {0u, 32u}) {
             const std::optional<std::wstring> warning = readFailureWarning(FileStatus{cause, code});
             ASSERT_TRUE(warning) << static_cast<int>(cause);
@@ -34,7 +34,7 @@ TEST(ReadWarnings, NameTheCauseAndWarnAgainstSaving) {
             causeLines.insert(warning->substr(0, warning->size() - tail.size()));
         }
     }
-    EXPECT_EQ(5u, causeLines.size()) << "two causes share their words";
+    EXPECT_EQ(6u, causeLines.size()) << "two causes share their words";
 }
 
 TEST(ReadWarnings, CausesWithoutWordsOfTheirOwnShareTheGeneralOne) {
