@@ -576,6 +576,12 @@ int FakePlatform::namesOf(const Path& name) const {
                                                [&](const auto& link) { return link.second == entry; }));
 }
 
+std::map<Path, ByteString> FakePlatform::snapshot() const {
+    std::map<Path, ByteString> bytes;
+    for (const auto& [path, file] : files) bytes[path] = file.bytes;
+    return bytes;
+}
+
 void FakePlatform::holdElsewhere(const Path& path, Hold hold, int tries) {
     files[path].heldElsewhere = hold;
     files[path].holdEndsAfterTries = tries;

@@ -110,6 +110,8 @@ struct FakePlatform {
     std::optional<ByteString> bytesAt(const Path& name) const;
     // The number of names the file under this name has.
     int namesOf(const Path& name) const;
+    // Every file with its bytes: what a failed Save must leave exactly as it was.
+    std::map<Path, ByteString> snapshot() const;
     // Another process holds the file; after `tries` calls have run into the hold it lets go
     // (0: never).
     void holdElsewhere(const Path& path, Hold hold, int tries = 0);

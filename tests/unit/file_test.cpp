@@ -51,13 +51,6 @@ const char* stepName(Step step) {
     return "?";
 }
 
-// Every file with its bytes: what a failed save must leave exactly as it was.
-std::map<Path, ByteString> snapshot(const fake::FakePlatform& platform) {
-    std::map<Path, ByteString> files;
-    for (const auto& [path, file] : platform.files) files[path] = file.bytes;
-    return files;
-}
-
 // Every store operation promises to throw nothing; the compiler holds it to that.
 static_assert(noexcept(readFileBytes(std::declval<const Path&>())));
 static_assert(noexcept(writeFileBytes(std::declval<const Path&>(), std::string_view())));
@@ -161,9 +154,9 @@ protected:
     // A save that must fail and change nothing at all: no byte and no leftover file.
     void expectRefused(const Path& path, std::string_view bytes, FileError cause,
                        const char* what) {
-        const auto before = snapshot(platform);
+        const auto before = platform.snapshot();
         EXPECT_EQ(cause, writeFileBytes(path, bytes).status.cause) << what;
-        EXPECT_EQ(before, snapshot(platform)) << what;
+        EXPECT_EQ(before, platform.snapshot()) << what;
         EXPECT_TRUE(platform.handles.empty()) << what;
     }
 
@@ -173,7 +166,7 @@ protected:
 TEST_F(WriteFileBytes, ReplacesTheContentWithTheBytesZeroBytesIncluded) {
     EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "# new\r\n\0\xFF" "end"s).status);
     const std::map<Path, ByteString> expected = {{kHosts, "# new\r\n\0\xFF" "end"s}};
-    EXPECT_EQ(expected, snapshot(platform));
+    EXPECT_EQ(expected, platform.snapshot());
     EXPECT_TRUE(platform.handles.empty());
     EXPECT_TRUE(platform.waits.empty());
 }
@@ -259,7 +252,7 @@ TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
         std::map<Path, ByteString> expected;
         if (c.left == Left::oldFile) expected[kHosts] = kOld;
         if (c.left == Left::newFile) expected[kHosts] = "first second";
-        EXPECT_EQ(expected, snapshot(failing)) << what;
+        EXPECT_EQ(expected, failing.snapshot()) << what;
         EXPECT_TRUE(failing.handles.empty()) << what;
         EXPECT_TRUE(failing.waits.empty()) << what << ": no other process held anything";
     }
@@ -381,11 +374,11 @@ TEST_F(WriteFileBytes, RemovesOnlyItsOwnLeftoversThatNobodyHolds) {
     platform.addFile(inUse, "another save");
     platform.holdElsewhere(inUse, Hold::exclusive);
     for (const Path& path : foreign) platform.addFile(path, "theirs");
-    auto expected = snapshot(platform);
+    auto expected = platform.snapshot();
     expected.erase(leftover);
     expected[kHosts] = "new";
     EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
-    EXPECT_EQ(expected, snapshot(platform));
+    EXPECT_EQ(expected, platform.snapshot());
 }
 
 // A hosts file kept in another folder and linked into etc: the link stays a link, and the file
@@ -404,7 +397,7 @@ TEST(WriteThroughALink, ReplacesTheLinkedFileAndKeepsTheLink) {
     ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new bytes").status);
     EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
     const std::map<Path, ByteString> expected = {{real, "new bytes"}};
-    EXPECT_EQ(expected, snapshot(platform)) << "a temporary file stayed, or one went elsewhere";
+    EXPECT_EQ(expected, platform.snapshot()) << "a temporary file stayed, or one went elsewhere";
     EXPECT_TRUE(platform.files[real].attributes.hidden);
     EXPECT_EQ("owner:TrustedInstaller;dacl:synced", platform.files[real].security);
     EXPECT_TRUE(platform.handles.empty());
@@ -421,7 +414,7 @@ TEST(WriteThroughALink, WithoutAFinalPathWritesTheLinkedFileInPlace) {
     ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
     const std::map<Path, ByteString> expected = {{real, "new"}};
-    EXPECT_EQ(expected, snapshot(platform)) << "a journal or a temporary file stayed";
+    EXPECT_EQ(expected, platform.snapshot()) << "a journal or a temporary file stayed";
     EXPECT_TRUE(platform.handles.empty());
 }
 
@@ -432,7 +425,7 @@ TEST(WriteThroughALink, APlainFileWithoutAFinalPathIsReplacedAtItsPath) {
     platform.failAt(Step::finalPath);
     ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     const std::map<Path, ByteString> expected = {{kHosts, "new"}};
-    EXPECT_EQ(expected, snapshot(platform));
+    EXPECT_EQ(expected, platform.snapshot());
 }
 
 // A file with other names is written over in place: every name shows the new bytes, and the

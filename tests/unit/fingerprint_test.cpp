@@ -20,12 +20,6 @@ const Path kFolder = L"C:\\windows\\system32\\\\drivers\\etc";
 const Path kHosts = kFolder + L"\\hosts";
 const ByteString kOld = "127.0.0.1\tlocalhost\r\n";
 
-std::map<Path, ByteString> snapshot(const fake::FakePlatform& platform) {
-    std::map<Path, ByteString> files;
-    for (const auto& [path, file] : platform.files) files[path] = file.bytes;
-    return files;
-}
-
 // xxHash64's own examples.
 TEST(ContentHash, IsXxHash64) {
     EXPECT_EQ(0xEF46DB3751D8E999u, contentHash(""));
@@ -98,7 +92,7 @@ TEST_P(SaveAfterAChange, IsRefusedWithNothingWrittenAndWhatTheFileHoldsNow) {
     if (c.now) platform.addFile(kHosts, *c.now);
     if (c.now && c.secondName) platform.addHardLink(kHosts, L"D:\\other\\hosts");
     const FileFingerprint seen = c.before ? fingerprintOf(*c.before) : missingFile();
-    const auto before = snapshot(platform);
+    const auto before = platform.snapshot();
 
     const SaveOutcome saved = writeFileBytes(kHosts, "mine", seen);
     const FileStatus changed = saved.status;
@@ -108,7 +102,7 @@ TEST_P(SaveAfterAChange, IsRefusedWithNothingWrittenAndWhatTheFileHoldsNow) {
         return;
     }
     EXPECT_EQ(FileError::changedElsewhere, changed.cause) << c.what;
-    EXPECT_EQ(before, snapshot(platform)) << c.what << ": something was written";
+    EXPECT_EQ(before, platform.snapshot()) << c.what << ": something was written";
     EXPECT_TRUE(platform.handles.empty()) << c.what;
     EXPECT_EQ(FileLeft::asItWas, saved.left) << c.what;
     ASSERT_TRUE(saved.holds) << c.what;

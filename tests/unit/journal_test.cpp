@@ -63,12 +63,6 @@ std::string shown(const ByteString& bytes) {
     return shown(std::optional<ByteString>(bytes));
 }
 
-std::map<Path, ByteString> snapshot(const fake::FakePlatform& platform) {
-    std::map<Path, ByteString> files;
-    for (const auto& [path, file] : platform.files) files[path] = file.bytes;
-    return files;
-}
-
 FileIdentity identityOf(const fake::FakePlatform& platform, const Path& entry) {
     return {1, platform.files.at(entry).id};
 }
@@ -328,13 +322,13 @@ TEST(SettleJournal, AJournalForAnyOtherNameWritesNothing) {
         platform.addFile(kFolder + L"\\a\\b", "b");
         putJournal(platform, journalOf("planted bytes", "anything", identityOf(platform, kHosts), name));
         ASSERT_TRUE(parseJournal(platform.files[kJournal].bytes)) << what;
-        const auto before = snapshot(platform);
+        const auto before = platform.snapshot();
 
         const FileBytes read = readFileBytes(kHosts);
         EXPECT_EQ(FileStatus(), read.status) << what;
         EXPECT_EQ(shown(kOld), shown(read.bytes)) << what;
         EXPECT_EQ(Settled::nothing, read.settled.settled) << what;
-        EXPECT_EQ(before, snapshot(platform)) << what << ": a file was written, made or removed";
+        EXPECT_EQ(before, platform.snapshot()) << what << ": a file was written, made or removed";
         EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "saved", read.fingerprint).status) << what;
         EXPECT_EQ(shown(ByteString("the victim's own bytes")), shown(platform.bytesAt(victim))) << what;
     }
@@ -362,10 +356,10 @@ TEST(SettleJournal, ALinkOrASecondNameAtTheJournalsNameIsLeftAlone) {
         } else {
             platform.addSymlink(kJournal, elsewhere);
         }
-        const auto before = snapshot(platform);
+        const auto before = platform.snapshot();
         const FileBytes read = readFileBytes(kHosts);
         EXPECT_EQ(shown(kTorn), shown(read.bytes)) << what;
-        EXPECT_EQ(before, snapshot(platform)) << what;
+        EXPECT_EQ(before, platform.snapshot()) << what;
         EXPECT_EQ(1, platform.namesOf(elsewhere) - (hardLink ? 1 : 0)) << what;
     }
 }
@@ -391,7 +385,7 @@ TEST(SettleJournal, AJournalThatCannotBeSettledStopsReadAndSaveAndStays) {
     EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kHosts)));
     EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine", fingerprintOf(kOld)).status);
     const std::map<Path, ByteString> expected = {{kHosts, "mine"}};
-    EXPECT_EQ(expected, snapshot(platform));
+    EXPECT_EQ(expected, platform.snapshot());
 }
 
 // A Save that finds the old bytes of a cut-short Save kept aside stops there too, and says so;
@@ -678,7 +672,7 @@ TEST(FailureWalk, AnyOneFailingCallLeavesTheOldFileAndNothingOfOurs) {
                                          (throws ? " throws" : " fails");
                 fake::FakePlatform platform;
                 layout.arrange(platform);
-                const auto untouched = snapshot(platform);
+                const auto untouched = platform.snapshot();
                 (throws ? platform.throwingCall : platform.failingCall) = call;
                 const SaveOutcome saved = writeFileBytes(kHosts, kNew, before(layout));
                 EXPECT_TRUE(platform.handles.empty()) << what;
@@ -687,7 +681,7 @@ TEST(FailureWalk, AnyOneFailingCallLeavesTheOldFileAndNothingOfOurs) {
                     if (throws) {
                         EXPECT_EQ(FileError::tooLarge, saved.status.cause) << what;
                     }
-                    EXPECT_EQ(untouched, snapshot(platform)) << what;
+                    EXPECT_EQ(untouched, platform.snapshot()) << what;
                     continue;
                 }
                 if (!saved.status.ok()) {
@@ -766,7 +760,7 @@ TEST(RenameWindow, AChangeWhileTheRenameIsRefusedIsAskedAbout) {
     EXPECT_EQ(FileError::changedElsewhere, saved.status.cause);
     EXPECT_EQ(std::optional<FileFingerprint>(fingerprintOf("127.0.0.1 written meanwhile\r\n")), saved.holds);
     const std::map<Path, ByteString> expected = {{kHosts, "127.0.0.1 written meanwhile\r\n"}};
-    EXPECT_EQ(expected, snapshot(platform)) << "the change was lost, or the temporary file stayed";
+    EXPECT_EQ(expected, platform.snapshot()) << "the change was lost, or the temporary file stayed";
 
     // Refused, but unchanged: the rename is tried again and goes through.
     platform.renameRefusals = 2;
