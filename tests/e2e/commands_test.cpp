@@ -32,8 +32,12 @@ std::wstring firstText(HWND MainWindowControls::*box) { return expectedControl(b
 const std::wstring kFirstEntry = L"\r\n" + firstText(&MainWindowControls::addressBox) + L"\t" +
                                  firstText(&MainWindowControls::nameBox);
 
-// The stock template's bytes, as Initialize puts them in the box.
-constexpr std::size_t kTemplateSize = 807;
+// The stock template's bytes, as Initialize puts them in the box: the tests' one golden copy.
+const std::string& goldenTemplate() {
+    static const std::string golden =
+        readFile(buildPathOnWindows(KELVANE_GOLDEN_DIR "/hosts_template")).value_or("<no golden copy>");
+    return golden;
+}
 
 class CommandTest : public HostsFileTest {
 protected:
@@ -223,7 +227,7 @@ TEST_F(CommandTest, ReadOfAFileTooLargeToHoldWarnsAndTheProgramGoesOn) {
     ASSERT_TRUE(answerDialog(box, IDOK));
     EXPECT_TRUE(program_.running());
     ASSERT_TRUE(clickAndFinish(c_.initialize));
-    EXPECT_EQ(kTemplateSize, boxBytes(c_.hostBox).size()) << "the program no longer works";
+    EXPECT_EQ(goldenTemplate().size(), boxBytes(c_.hostBox).size()) << "the program no longer works";
 }
 
 // ---- Save
@@ -625,26 +629,9 @@ TEST_F(FoundJournalTest, AChangeAfterTheCutIsLeftAndTheOldBytesKeptAside) {
 
 TEST_F(CommandTest, InitializeThenSaveWritesTheTemplate) {
     ASSERT_TRUE(clickAndFinish(c_.initialize));
-    const std::string shownTemplate = boxBytes(c_.hostBox);
-    HWND box = clickForMessage(c_.save);
-    ASSERT_NE(nullptr, box);
-    answerDialog(box, IDOK);
-    const std::optional<std::string> file = readFile(hostsPath_);
-    ASSERT_TRUE(file);
-    EXPECT_EQ(printable(shownTemplate), printable(*file));
-    EXPECT_EQ(kTemplateSize, file->size());
-    // 23 lines, each a comment or empty, each ending in CR LF.
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = file->find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(file->substr(start, end - start));
-    }
-    EXPECT_EQ(file->size(), start) << "the template ends in CR LF";
-    ASSERT_EQ(23u, lines.size());
-    for (const std::string& line : lines) {
-        EXPECT_TRUE(line.empty() || line[0] == '#') << "not a comment: " << printable(line);
-    }
-    EXPECT_EQ("# ::1 localhost", lines.back());
+    EXPECT_EQ(printable(goldenTemplate()), printable(boxBytes(c_.hostBox)));
+    EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer());
+    EXPECT_EQ(printable(goldenTemplate()), printable(readFile(hostsPath_)));
 }
 
 TEST_F(CommandTest, ClearEmptiesTheBoxAndLeavesTheFile) {

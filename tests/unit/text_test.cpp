@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,59 +74,30 @@ TEST(AppendEntryLine, TwoAppendsGiveTwoLinesAndNoFinalLineEnd) {
     EXPECT_EQ("# top\r\n1.1.1.1\tone\r\n2.2.2.2\ttwo", appendEntryLine(once, "2.2.2.2", "two"));
 }
 
-TEST(HostsTemplate, HasTwentyThreeLinesEachEndingInCrLf) {
+// The one golden copy of the template (tests/golden/hosts_template, code page 936 bytes).
+std::string goldenTemplate() {
+    std::ifstream in(KELVANE_GOLDEN_DIR "/hosts_template", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(HostsTemplate, IsTheGoldenCopy) {
+    const std::string golden = goldenTemplate();
+    ASSERT_FALSE(golden.empty()) << "no golden copy at " << KELVANE_GOLDEN_DIR;
+    EXPECT_EQ(golden, hostsTemplate());
+}
+
+// What holds of the template whatever its stock wording: 23 lines each ending in CR LF, the first
+// beginning "# ", the last "# ::1 localhost".
+TEST(HostsTemplate, HasTwentyThreeCrLfLinesFromACommentToTheLocalhostLine) {
     const HostsText text = hostsTemplate();
-    EXPECT_EQ(807u, text.size());
-    ASSERT_GE(text.size(), 2u);
-    EXPECT_EQ("\r\n", text.substr(text.size() - 2));
     const std::vector<std::string> lines = splitLines(text);
     ASSERT_EQ(23u, lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        // No stray CR or LF, no TAB, no zero byte inside a line.
-        EXPECT_EQ(std::string::npos, lines[i].find_first_of(std::string("\r\n\t\0", 4)))
-            << "line " << i + 1;
-        // Every line is a comment or empty, so the template maps nothing.
-        EXPECT_TRUE(lines[i].empty() || lines[i][0] == '#') << "line " << i + 1;
-    }
-}
-
-TEST(HostsTemplate, FixedLinesAreExact) {
-    const std::vector<std::string> lines = splitLines(hostsTemplate());
-    ASSERT_EQ(23u, lines.size());
-    const std::pair<int, std::string> fixed[] = {
-        {2, "# "},
-        // The handle line in code page 936: "# Orvane  这是Windows默认的Host内容".
-        {3, "# Orvane  \xD5\xE2\xCA\xC7Windows\xC4\xAC\xC8\xCF\xB5\xC4Host\xC4\xDA\xC8\xDD"},
-        {4, "# "},
-        {6, "#"},
-        {12, "#"},
-        {15, "#"},
-        {16, "# For example:"},
-        {17, "#"},
-        {20, ""},
-        {22, "# 127.0.0.1 localhost"},
-        {23, "# ::1 localhost"},
-    };
-    for (const auto& [number, content] : fixed) {
-        EXPECT_EQ(content, lines[number - 1]) << "line " << number;
-    }
-}
-
-TEST(HostsTemplate, StockLinesAreCommentsWithSingleSpaces) {
-    const std::vector<std::string> lines = splitLines(hostsTemplate());
-    ASSERT_EQ(23u, lines.size());
-    for (int number : {1, 5, 7, 8, 9, 10, 11, 13, 14, 18, 19, 21}) {
-        const std::string& line = lines[number - 1];
-        EXPECT_EQ("# ", line.substr(0, 2)) << "line " << number;
-        EXPECT_GT(line.size(), 2u) << "line " << number;
-        EXPECT_EQ(std::string::npos, line.find("  ")) << "line " << number;
-        EXPECT_NE(' ', line.back()) << "line " << number;
-    }
-    EXPECT_NE(std::string::npos, lines[0].find("1993-2009"));
-    // The two example entries end in their own comment.
-    for (int number : {18, 19}) {
-        EXPECT_NE(std::string::npos, lines[number - 1].find(" # ", 2)) << "line " << number;
-    }
+    std::size_t pairs = 0;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++pairs;
+    EXPECT_EQ(23u, pairs);
+    EXPECT_EQ("\r\n", text.substr(text.size() - 2)) << "the last line ends in CR LF";
+    EXPECT_EQ("# ", text.substr(0, 2));
+    EXPECT_EQ("# ::1 localhost", lines.back());
 }
 
 }  // namespace
