@@ -11,4 +11,13 @@ void ProgramTest::startProgram() {
     controls_ = ready.controls;
 }
 
+std::optional<std::wstring> ProgramTest::saveAndAnswer(DWORD timeoutMs) {
+    if (!click(controls_.save)) return std::nullopt;
+    HWND box = waitForDialog(window_, timeoutMs);
+    if (!box) return std::nullopt;
+    const std::wstring text = readMessageBox(box).text;
+    answerDialog(box, IDOK);
+    return text;
+}
+
 }  // namespace kelvane::e2e

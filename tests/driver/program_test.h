@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace kelvane::e2e {
@@ -20,6 +21,10 @@ protected:
     // Starts a copy (another, once the one before has ended) and waits until it is ready; a
     // fatal failure says what was not so.
     void startProgram();
+
+    // Clicks Save, answers its message with OK and gives the message's text; nothing when no
+    // message came within timeoutMs.
+    std::optional<std::wstring> saveAndAnswer(DWORD timeoutMs = kSmallCommandMs);
 
     ProgramFolder folder_;
     Program program_;

@@ -54,16 +54,6 @@ protected:
         return waitForDialog(window_, kSmallCommandMs);
     }
 
-    // Clicks Save, answers its message with OK and gives the message's text; nothing when no
-    // message came.
-    std::optional<std::wstring> saveAndAnswer() {
-        HWND box = clickForMessage(c_.save);
-        if (!box) return std::nullopt;
-        const std::wstring text = readMessageBox(box).text;
-        answerDialog(box, IDOK);
-        return text;
-    }
-
     // Answers a question Yes and the message that follows OK, and gives that message's text.
     std::wstring answerYes(HWND question) {
         if (!answerDialog(question, IDYES)) return L"<not answered>";
@@ -827,13 +817,7 @@ INSTANTIATE_TEST_SUITE_P(
         LongAddCase{"an empty box", false, "", nullptr, nullptr},
         LongAddCase{"an empty address and name", true, "", L"", L""},
         LongAddCase{"a Chinese name", true, "# \xd6\xd0\r\n", L"10.0.0.1", L"\u4e2d\u6587.example"}),
-    [](const auto& info) {
-        std::string name;
-        for (const char* c = info.param.what; *c; ++c) {
-            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-        }
-        return name;
-    });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 // ---- The pointer while a command works
 
@@ -1128,13 +1112,7 @@ TEST_P(ClosingDuringALongReadTest, EndsTheProgramWithStatusZeroAndLeavesTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, ClosingDuringALongReadTest, ::testing::ValuesIn(kLoadClosings),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* c = info.param.how; *c; ++c) {
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return test::caseName(info.param.how); });
 
 // ---- Backup
 
@@ -1187,9 +1165,11 @@ TEST_P(BackupReplaceTest, AsksBeforeReplacingAnOldBackup) {
     EXPECT_FALSE(IsWindowEnabled(window_)) << "the main window must be disabled during the copy";
     ASSERT_TRUE(answerDialog(question, ra.button)) << ra.what;
 
-    EXPECT_TRUE(waitUntil([&] { return readFile(backupPath()) == (ra.replaced ? hosts : old); },
-                          kSmallCommandMs));
-    EXPECT_EQ(printable(ra.replaced ? hosts : old), printable(readFile(backupPath()))) << ra.what;
+    const std::string expected = ra.replaced ? hosts : old;
+    EXPECT_EQ(printable(expected),
+              printable(eventually([&] { return readFile(backupPath()); }, std::optional<std::string>(expected),
+                                   kSmallCommandMs)))
+        << ra.what;
     expectWindowRestored();
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << "Backup shows no message of its own";
 }
@@ -1197,7 +1177,7 @@ TEST_P(BackupReplaceTest, AsksBeforeReplacingAnOldBackup) {
 INSTANTIATE_TEST_SUITE_P(Answers, BackupReplaceTest,
                          ::testing::Values(ReplaceAnswer{"yes", IDYES, true},
                                            ReplaceAnswer{"no", IDNO, false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST_F(BackupTest, OfAMissingHostsFileMakesNoBackup) {
     ASSERT_TRUE(DeleteFileW(hostsPath_.c_str()));

@@ -72,12 +72,10 @@ protected:
         startWithText(newText_, oldBytes_);
         if (HasFatalFailure()) return -1;
         const double clicked = nowMs();
-        EXPECT_TRUE(click(controls_.save));
-        HWND box = waitForDialog(window_, kLargeSaveMs);
+        const std::optional<std::wstring> message = saveAndAnswer(kLargeSaveMs);
         const double saveMs = nowMs() - clicked;
         [&] {
-            ASSERT_NE(nullptr, box) << "no message after Save";
-            ASSERT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
+            ASSERT_EQ(std::optional<std::wstring>(kSavedMessage), message);
             ASSERT_EQ(newBytes_, readFile(hostsPath_)) << "an uncut Save did not write the box";
         }();
         program_.end();
@@ -172,10 +170,7 @@ protected:
         // The next Save clears up what the kills left and succeeds.
         startWithText(newText, oldBytes);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(click(controls_.save));
-        HWND box = waitForDialog(window_, kLargeSaveMs);
-        ASSERT_NE(nullptr, box) << "no message after Save";
-        EXPECT_EQ(std::wstring(kSavedMessage), readMessageBox(box).text);
+        EXPECT_EQ(std::optional<std::wstring>(kSavedMessage), saveAndAnswer(kLargeSaveMs));
         EXPECT_EQ(newBytes, readFile(hostsPath_));
         if (linkHolds) {
             EXPECT_TRUE(linkHolds()) << "the last Save broke the link";

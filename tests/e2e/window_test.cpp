@@ -16,8 +16,7 @@ protected:
     // Presses the key and waits until the focus is on expected.
     void expectFocusAfter(Key key, HWND expected, const char* what) {
         ASSERT_TRUE(pressKey(window_, key));
-        waitUntil([&] { return focusOf(window_) == expected; }, kFocusMovesMs);
-        EXPECT_EQ(expected, focusOf(window_)) << what;
+        EXPECT_EQ(expected, eventually([&] { return focusOf(window_); }, expected, kFocusMovesMs)) << what;
     }
 };
 
@@ -180,8 +179,8 @@ TEST_F(WindowTest, HiddenAndDisabledControlsAreLeftOutOfTheSequence) {
     ASSERT_NE(nullptr, other);
     ASSERT_TRUE(bringToFront(other));
     ASSERT_TRUE(bringToFront(window_));
-    waitUntil([&] { return focusOf(window_) == c.backup; }, kFocusMovesMs);
-    EXPECT_EQ(c.backup, focusOf(window_)) << "expected the first enabled, visible tab stop 钮_备份";
+    EXPECT_EQ(c.backup, eventually([&] { return focusOf(window_); }, c.backup, kFocusMovesMs))
+        << "expected the first enabled, visible tab stop 钮_备份";
     DestroyWindow(other);
 }
 
@@ -218,8 +217,8 @@ TEST_F(WindowTest, FocusComesBackToItsControlAfterAnotherWindowWasActive) {
     EXPECT_TRUE(waitUntil([&] { return activeOf(window_) == nullptr; }, kFocusMovesMs))
         << "the window stayed active";
     ASSERT_TRUE(bringToFront(window_));
-    waitUntil([&] { return focusOf(window_) == controls_.save; }, kFocusMovesMs);
-    EXPECT_EQ(controls_.save, focusOf(window_)) << "expected 钮_保存 to have the focus again";
+    EXPECT_EQ(controls_.save, eventually([&] { return focusOf(window_); }, controls_.save, kFocusMovesMs))
+        << "expected 钮_保存 to have the focus again";
     DestroyWindow(other);
 }
 
@@ -246,8 +245,8 @@ TEST_F(WindowTest, KeepsItsSizeAndLayoutThroughMinimiseAndRestore) {
         EXPECT_TRUE(EqualRect(&expected.rect, &now)) << expected.name << " moved";
     }
     ASSERT_TRUE(bringToFront(window_));
-    waitUntil([&] { return focusOf(window_) == controls_.read; }, kFocusMovesMs);
-    EXPECT_EQ(controls_.read, focusOf(window_)) << "expected 钮_读取 to have the focus again";
+    EXPECT_EQ(controls_.read, eventually([&] { return focusOf(window_); }, controls_.read, kFocusMovesMs))
+        << "expected 钮_读取 to have the focus again";
 }
 
 TEST_F(WindowTest, AClickRunsItsButtonsCommand) {

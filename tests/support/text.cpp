@@ -70,4 +70,12 @@ std::string hresultText(HRESULT result) {
     return text;
 }
 
+std::string caseName(std::string_view what) {
+    std::string name;
+    for (const char c : what) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    }
+    return name;
+}
+
 }  // namespace kelvane::test

@@ -31,4 +31,8 @@ std::string printable(const std::optional<std::string>& bytes);
 // "0x80004001".
 std::string hresultText(HRESULT result);
 
+// A name for a case of a parameterised test, made of the letters and digits of the words that
+// describe it, as GoogleTest takes names.
+std::string caseName(std::string_view what);
+
 }  // namespace kelvane::test

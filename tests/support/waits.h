@@ -63,6 +63,15 @@ inline constexpr DWORD kPollMs = 5;
 // timeoutMs have passed; true when it held.
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs = kPollMs);
 
+// Asks get() until it gives `expected` or timeoutMs have passed, and gives what it gave last:
+// for an expectation that prints what was expected and what came, once.
+template <typename Get, typename Value>
+auto eventually(Get get, const Value& expected, DWORD timeoutMs) -> decltype(get()) {
+    auto got = get();
+    waitUntil([&] { return (got = get()) == expected; }, timeoutMs);
+    return got;
+}
+
 // Handles whatever this thread's windows have waiting (painting above all), then returns.
 void pumpMessages();
 
