@@ -4,10 +4,11 @@
 # on two seats side by side (a virtual display and a throwaway prefix each, one for code page
 # 936 and one for 1252; tests/CMakeLists.txt says which test runs where). Builds the program
 # with Clang as well (scripts/clang-build.sh) and, where Wine runs 32-bit programs, starts that
-# build under Wine too. Ends with one line that sums up everything.
+# build under Wine too. Ends with one line that sums up everything (scripts/tally.sh), each test
+# counted as CTest's JUnit file gives it, after a check of that counting itself.
 . "$(dirname "$0")/preamble.sh"
+. scripts/tally.sh
 
-started=$SECONDS
 bash scripts/setup.sh
 jobs=$(nproc)
 
@@ -21,46 +22,8 @@ if [ "$winbuild" != build/win32 ]; then
   build "$KELVANE_WINE_ARCH"
 fi
 
-passed=0
-failed=0
-skipped=0
-skipped_names=""
-status=0
-# run_ctest DIR [ctest options]: runs one suite and adds its counts to the totals. A test that
-# skipped itself (the platform cannot show what it checks) counts as skipped, not as passed.
-run_ctest() {
-  local dir=$1; shift
-  local log="$dir/ctest.log" rc=0
-  ctest --test-dir "$dir" --output-on-failure "$@" 2>&1 | tee "$log" || rc=$?
-  [ "${PIPESTATUS[0]}" -eq 0 ] || rc=1
-  local line
-  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
-  if [ -n "$line" ]; then
-    local f t
-    f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-    t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
-    local names s
-    names=$(sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/\1/p' "$log" | tr '\n' ' ')
-    s=$(wc -w <<<"$names")
-    passed=$((passed + t - f - s))
-    failed=$((failed + f))
-    skipped=$((skipped + s))
-    skipped_names="$skipped_names$names"
-  elif [ $rc -ne 0 ]; then
-    failed=$((failed + 1))
-  fi
-  [ $rc -eq 0 ] || status=1
-}
-
-# step NAME COMMAND...: one check outside CTest, counted in the totals as one test.
-step() {
-  local name=$1; shift
-  if "$@"; then
-    passed=$((passed + 1)); echo "$name: passed"
-  else
-    failed=$((failed + 1)); status=1; echo "$name: FAILED"; return 1
-  fi
-}
+echo "== how the tests are counted"
+step counts.ctest bash scripts/ctest-verdicts-check.sh || true
 
 echo "== the program built with Clang, warnings as errors"
 clang_built=0
@@ -90,11 +53,4 @@ if [ $clang_built -eq 1 ] && [ "$KELVANE_WINE_ARCH" = win32 ]; then
 fi
 kelvane_run_exit_actions
 
-elapsed=$((SECONDS - started))
-printf -v took '%d min %02d s' $((elapsed / 60)) $((elapsed % 60))
-if [ "$skipped" -gt 0 ]; then
-  echo "tests: $passed passed, $failed failed, $skipped skipped (${skipped_names% }), in $took"
-else
-  echo "tests: $passed passed, $failed failed, in $took"
-fi
-exit $status
+tally_summary

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The fast loop: the portable tests of the hosts document against the in-memory platform,
+# built for this machine with AddressSanitizer and UndefinedBehaviorSanitizer (the native
+# configuration of CMakePresets.json, in build/native). No Wine, and nothing installed that
+# they do not need. Ends with make test's summary line for them.
+. "$(dirname "$0")/preamble.sh"
+. scripts/tally.sh
+
+bash scripts/setup.sh native
+build native
+run_ctest build/native
+tally_summary
