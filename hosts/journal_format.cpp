@@ -165,11 +165,12 @@ JournalFinding judgeFile(std::string_view file, const SaveJournal& journal) {
     if (fingerprintOf(file) == journal.newFile) return JournalFinding::holdsNew;
     if (file == old) return JournalFinding::holdsOld;
 
-    // A write of the new bytes from the start, then the end set: the file is as long as the old
-    // bytes, the new ones or the longer of the two, and each page of it holds the old bytes
+    // A write of the new bytes from the start, then the end set: the file is as long as the new
+    // bytes, or anything from the old length to the longer of the two (a write that grows the
+    // file, cut short, leaves it as far as it got), and each page of it holds the old bytes
     // (zeros where the file grew) or the new ones. Putting the old bytes back leaves the same.
     const std::size_t size = file.size();
-    if (size != oldSize && size != newSize && size != std::max(oldSize, newSize)) {
+    if (size != newSize && (size < oldSize || size > std::max(oldSize, newSize))) {
         return JournalFinding::changedSince;
     }
     // The old bytes as the file of this size would hold them: zeros beyond them.

@@ -68,7 +68,9 @@ bool journalNameIsFor(const Path& journalName, const Path& leaf);
 enum class JournalFinding {
     holdsNew,      // the new bytes whole: the Save wrote them all
     holdsOld,      // the old bytes whole: nothing of them was written over, or all put back
-    cutShort,      // what a write of the new bytes (or of the old ones back) cut short leaves
+    cutShort,      // what a write of the new bytes (or of the old ones back) cut short leaves:
+                   // the new length, or one from the old to the longer; each page old, new, or
+                   // zeros where the file grew
     changedSince,  // anything else: written by another hand after the Save was cut short
 };
 JournalFinding judgeFile(std::string_view file, const SaveJournal& journal);

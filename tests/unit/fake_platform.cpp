@@ -297,8 +297,7 @@ PlatformCalls makeFakeCalls() {
         return FileStatus{};
     };
     // A write cut short by the end of the program puts the first half of its pages, page
-    // boundaries counted from the file's start; the file takes the length of the whole write,
-    // with zeros where it grew and nothing came.
+    // boundaries counted from the file's start, and leaves a file it grows as far as that.
     calls.writeFile = [](FileHandle file, const void* data, std::uint32_t size,
                          std::uint32_t& done) {
         done = 0;
@@ -308,9 +307,7 @@ PlatformCalls makeFakeCalls() {
             Handle* handle = handleOf(file);
             if (tears && handle && handle->writing) {
                 ByteString& bytes = fake->files[handle->path].bytes;
-                const std::size_t end = handle->position + size;
                 const std::size_t half = (handle->position + size / 2) / kPowerCutPage * kPowerCutPage;
-                if (bytes.size() < end) bytes.resize(end, '\0');
                 if (half > handle->position) {
                     bytes.replace(handle->position, half - handle->position,
                                   static_cast<const char*>(data), half - handle->position);

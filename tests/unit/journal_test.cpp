@@ -140,6 +140,10 @@ TEST(JudgeFile, TellsACutShortWriteFromAnotherHandsChange) {
          kLonger.substr(0, page) + kOld.substr(page) + zeros.substr(0, 5 * page - kOld.size()) +
              kLonger.substr(5 * page),
          JournalFinding::cutShort},
+        {"grown as far as a write cut short got", kOld, kLonger, kLonger.substr(0, 4 * page),
+         JournalFinding::cutShort},
+        {"grown part of the way, and not to a page's end", kOld, kLonger, kLonger.substr(0, 4 * page + 10),
+         JournalFinding::changedSince},
         {"not yet grown, the page of the old end new", kOld, kLonger,
          kOld.substr(0, 3 * page) + kLonger.substr(3 * page, kOld.size() - 3 * page), JournalFinding::cutShort},
         {"the old bytes with one byte changed", kOld, kNew,
