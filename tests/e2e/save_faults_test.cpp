@@ -46,6 +46,9 @@ void spinUntil(double startMs, double ms) {
     }
 }
 
+// A kill moment that waits for the Save's message instead of a time.
+constexpr double kAfterTheMessage = -1;
+
 class SaveFaults : public HostsFileTest {
 protected:
     // Each Save starts a copy of its own.
@@ -82,7 +85,9 @@ protected:
         return HasFatalFailure() ? -1 : saveMs;
     }
 
-    // The moments of the kills, from 0 to a little beyond a whole Save, from a seed it prints.
+    // The moments of the kills, from a seed it prints: the first at the click, before the Save
+    // has begun; the second once it has shown its message; the others from 0 to a little beyond
+    // a whole Save. So every run meets a file kept whole and one replaced whole.
     std::function<double()> killMoments(double saveMs, std::mt19937::result_type& seed) {
         seed = killSeed();
         std::printf("kill moments: seed %lu (KELVANE_KILL_SEED=%lu replays them)\n",
@@ -90,18 +95,28 @@ protected:
         std::fflush(stdout);
         auto random = std::make_shared<std::mt19937>(seed);
         std::uniform_real_distribution<double> moment(0.0, saveMs * 1.2);
-        return [random, moment]() mutable { return moment(*random); };
+        auto count = std::make_shared<int>(0);
+        return [random, moment, count]() mutable {
+            const int kill = (*count)++;
+            if (kill == 0) return 0.0;
+            if (kill == 1) return kAfterTheMessage;
+            return moment(*random);
+        };
     }
 
     // A Save by a fresh copy, killed at the next of the moments; the moment, in ms after the
-    // click, or -1 with a fatal failure.
+    // click (kAfterTheMessage: once the Save's message shows), or -2 with a fatal failure.
     double killASave(const std::function<double()>& moment) {
         startWithText(newText_, oldBytes_);
-        if (HasFatalFailure()) return -1;
+        if (HasFatalFailure()) return -2;
         const double delayMs = moment();
         const double start = nowMs();
         EXPECT_TRUE(click(controls_.save));
-        spinUntil(start, delayMs);
+        if (delayMs == kAfterTheMessage) {
+            EXPECT_NE(nullptr, waitForDialog(window_, kLargeSaveMs)) << "no message after Save";
+        } else {
+            spinUntil(start, delayMs);
+        }
         program_.end();
         return delayMs;
     }
@@ -166,6 +181,8 @@ protected:
                     kills, saveMs, linkHolds ? " through a link" : "", keptOld, tookNew,
                     lost, leftTemps);
         EXPECT_EQ(0, lost);
+        EXPECT_GT(keptOld, 0) << "no kill left the old file: none came before the rename";
+        EXPECT_GT(tookNew, 0) << "no kill left the new file: none came after the rename";
 
         // The next Save clears up what the kills left and succeeds.
         startWithText(newText, oldBytes);
@@ -242,7 +259,40 @@ TEST_F(SaveFaults, AKillDuringASaveInPlaceIsSettledByTheNextRead) {
                 "file %d times; after the next Read: old file %d, new file %d, lost %d\n",
                 kInPlaceKills, saveMs, halfWithJournal, keptOld, tookNew, lost);
     EXPECT_EQ(0, lost);
+    EXPECT_GT(keptOld, 0) << "no kill left the old file";
+    EXPECT_GT(tookNew, 0) << "no kill left the new file";
     EXPECT_EQ(2u, namesOf(hostsPath_)) << "the hosts file lost its second name";
+}
+
+// A kill that lands in the write itself, with the file half written over, cannot be aimed from
+// outside (the write takes a fraction of a millisecond): a Save of the program's own store, in a
+// program of its own, ends itself there. The real program's next Read finds the journal beside
+// the half-written file, puts the old bytes back on both names, and says so.
+TEST_F(SaveFaults, AKillInTheWriteOfASaveInPlaceIsUndoneByTheNextRead) {
+    const std::wstring secondName = folder_.file(L"hosts-second-name");
+    const std::wstring journal = folderOf(hostsPath_) + L"\\" + kSaveJournalName;
+    const std::wstring newFile = folder_.file(L"new-bytes");
+    putHostsFile(oldBytes_);
+    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), hostsPath_.c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(writeFile(newFile, newBytes_));
+    Process save;
+    ASSERT_TRUE(save.start(thisProgramsFolder() + L"\\kelvane_killed_save.exe",
+                           L"\"" + hostsPath_ + L"\" \"" + newFile + L"\""));
+    ASSERT_EQ(std::optional<DWORD>(9), save.waitForExit(kLargeSaveMs)) << "the Save did not end in its write";
+    const std::optional<std::string> cut = readFile(hostsPath_);
+    ASSERT_TRUE(cut && *cut != oldBytes_ && *cut != newBytes_) << "the file is not half written";
+    ASSERT_TRUE(fileExists(journal)) << "no journal beside the half-written file";
+
+    startProgram();
+    ASSERT_TRUE(click(controls_.read));
+    HWND message = waitForDialog(window_, kLargeSaveMs);
+    ASSERT_NE(nullptr, message) << "Read said nothing";
+    EXPECT_EQ(narrow(kRestoredAtReadMessage), narrow(readMessageBox(message).text));
+    answerDialog(message, IDOK);
+    EXPECT_TRUE(readFile(hostsPath_) == oldBytes_) << "the old bytes are not back";
+    EXPECT_TRUE(readFile(secondName) == oldBytes_) << "the second name is not the old file";
+    EXPECT_TRUE(ansiBytes(boxText(controls_.hostBox)) == oldBytes_) << "the box does not show the file";
+    EXPECT_FALSE(fileExists(journal));
 }
 
 TEST_F(SaveFaults, AKillAtAnyMomentOfASaveLeavesTheWholeOldOrTheWholeNewFile) {
