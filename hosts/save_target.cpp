@@ -14,11 +14,13 @@ FileStatus probeSaveTarget(const Path& path, OwnedPlatformFile& held, SaveTarget
     if (!status.ok()) return status;
     if (own.directory) return {FileError::notAFile, 0};
 
-    // Asked without any access to its bytes, behind a link too. Windows refuses to open a
-    // read-only file for writing, but a process running as root on another system may be let
-    // through: the attribute decides, the same everywhere.
+    // A read-only file is refused at once, without the waits that a denial of the write would
+    // ride out: Windows refuses to open it for writing, but a process running as root on another
+    // system may be let through, so the attribute decides, the same everywhere. Behind a link it
+    // is asked of the file the link leads to, without any access to its bytes.
     OpenFileInfo info;
-    {
+    if (!own.reparsePoint && own.readOnly) return {FileError::readOnly, 0};
+    if (own.reparsePoint) {
         OwnedPlatformFile probe;
         status = openRidingOutHolds(path, FileOpen::attributesOnly, probe, retries);
         if (!status.ok()) return status;

@@ -65,6 +65,11 @@ timeout 1200 wine "$build/tests/bench/kelvane_bench.exe" --repeats "${BENCH_REPE
   "$(winpath "$data/hosts-100k")" "$(winpath "$data/hosts-1m")" "$(winpath "$data/hosts-5m")" \
   --list "$(winpath "$data/hosts-list")" \
   >"$out" 2>"$work/bench-errors.txt" || rc=$?
+# Where a Save of 5 MB spends its time, step by step, in the program's own store.
+if [ $rc -eq 0 ]; then
+  timeout 300 wine "$build/tests/bench/kelvane_bench.exe" --save-steps "$(winpath "$data/hosts-5m")" \
+    "${BENCH_REPEATS:-5}" >>"$out" 2>>"$work/bench-errors.txt" || rc=$?
+fi
 cat "$out"
 if [ $rc -ne 0 ]; then
   cat "$work/bench-errors.txt" >&2

@@ -7,6 +7,8 @@
 //   hosts path of this Wine prefix or Windows system.
 // kelvane_bench --size-limit <kelvane.exe> <hosts-like file>...
 //   Whether a fresh copy of the program can Read and then Save each file (see size_limit.h).
+// kelvane_bench --save-steps <hosts-like file> [repeats]
+//   Where a Save's time goes, step by step (save_steps.h).
 // kelvane_bench --baseline-memory <file> <result file>
 //   The bare control's memory for a Read of the file, in a fresh process: the first mode starts
 //   this one.
@@ -14,6 +16,7 @@
 #include "bench_table.h"
 #include "edit_control.h"
 #include "process_memory.h"
+#include "save_steps.h"
 #include "size_limit.h"
 #include "timed_program.h"
 #include "ui/box_text_codec.h"
@@ -411,6 +414,9 @@ int wmain(int argc, wchar_t** argv) {
     using namespace kelvane::bench;
     if (argc == 4 && std::wcscmp(argv[1], L"--baseline-memory") == 0) {
         return runBaselineMemory(argv[2], argv[3]);
+    }
+    if ((argc == 3 || argc == 4) && std::wcscmp(argv[1], L"--save-steps") == 0) {
+        return runSaveSteps(argv[2], argc == 4 ? std::max(1, _wtoi(argv[3])) : 5);
     }
     if (argc > 3 && std::wcscmp(argv[1], L"--size-limit") == 0) {
         return runSizeLimit(argv[2], std::vector<std::wstring>(argv + 3, argv + argc));
