@@ -273,7 +273,8 @@ BoxLoad TextBox::loadText(TextPiece text, const BetweenSlices& betweenSlices,
 bool TextBox::goesInWhole(std::size_t length, bool canPause, const SlicePacing& pacing) const {
     // EM_REPLACESEL keeps to the typing limit, which WM_SETTEXT passes over.
     const auto limit = static_cast<ULONG_PTR>(SendMessageW(control_, EM_GETLIMITTEXT, 0, 0));
-    return !canPause || !description_.multiLine || length <= pacing.wholeUpTo || length > limit;
+    return !canPause || !description_.multiLine || length <= pacing.firstSliceLength ||
+           length > limit;
 }
 
 // Keeps a shown control from being drawn (setDrawn) while it lives, but from release() to the

@@ -679,7 +679,6 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
 // the window paint.
 SlicePacing slicesOf(std::size_t length) {
     SlicePacing pacing;
-    pacing.wholeUpTo = 0;
     pacing.firstSliceLength = length;
     pacing.sliceMs = 0;
     pacing.repaintMs = 0;
@@ -792,12 +791,16 @@ TEST_F(TextBoxTest, ShortTextsAndTextsNoSliceMayHoldGoInWhole) {
     auto limited = makeTextBox(gWindow, limitedDescription, {420, 46, 100, 100}, L"", 10, 0, nullptr);
     ASSERT_NE(nullptr, limited);
     const std::string longText = hostsLike(200 * 1024);
+    // ASCII: as many characters as bytes.
+    std::string asLongAsTheFirstSlice = hostsLike(SlicePacing().firstSliceLength);
+    asLongAsTheFirstSlice.resize(SlicePacing().firstSliceLength);
     const struct {
         const char* what;
         TextBox* target;
         std::string text;
     } cases[] = {
         {"a text one replacement takes quickly", &box(kHost), hostsLike(40 * 1024)},
+        {"a text as long as the first slice", &box(kHost), asLongAsTheFirstSlice},
         {"the empty text", &box(kHost), ""},
         {"a single-line box", &box(kAddress), longText},
         {"a text past the typing limit", limited.get(), longText},
@@ -809,10 +812,14 @@ TEST_F(TextBoxTest, ShortTextsAndTextsNoSliceMayHoldGoInWhole) {
         EXPECT_TRUE(pauses.cuts.empty()) << c.what << ": loaded in " << pauses.cuts.size() + 1 << " slices";
         EXPECT_TRUE(readBoxText(*c.target).value_or("") == c.text) << c.what;
     }
-    // The same long text in the large box goes in slices.
-    Pauses pauses;
-    EXPECT_EQ(BoxLoad::whole, box(kHost).loadText(longText, pauses.counter(edit(kHost))));
-    EXPECT_FALSE(pauses.cuts.empty());
+    // The same long text in the large box goes in slices, and so does one a line longer than
+    // the first slice.
+    for (const std::string& text : {longText, asLongAsTheFirstSlice + "\r\nx"}) {
+        Pauses pauses;
+        EXPECT_EQ(BoxLoad::whole, box(kHost).loadText(text, pauses.counter(edit(kHost))));
+        EXPECT_FALSE(pauses.cuts.empty()) << text.size() << " bytes went in whole";
+        EXPECT_TRUE(readBoxText(box(kHost)).value_or("") == text) << text.size() << " bytes";
+    }
 }
 
 TEST_F(TextBoxTest, ALoadStopsWhenTheWindowCloses) {
