@@ -3,6 +3,7 @@
 #include "ui/box_text_codec.h"
 #include "ui/text_box_descriptions.h"
 #include "ui/window_description.h"
+#include "win32/owned_gdi.h"
 
 #include "driver.h"
 
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -191,12 +191,10 @@ TEST_F(TextBoxTest, RectanglesAndFirstTexts) {
 TEST_F(TextBoxTest, SmallBoxesCentreTheirLineAndTreatTheBandsAsBorder) {
     int h = 0;
     {
-        HDC dc = GetDC(gWindow);
-        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        const OwnedWindowDc dc(gWindow);
+        const ScopedSelection font(dc.get(), GetStockObject(DEFAULT_GUI_FONT));
         SIZE size{};
-        GetTextExtentPoint32W(dc, L"W", 1, &size);
-        SelectObject(dc, old);
-        ReleaseDC(gWindow, dc);
+        GetTextExtentPoint32W(dc.get(), L"W", 1, &size);
         h = size.cy;
     }
     for (int i : {kName, kAddress}) {
@@ -238,7 +236,9 @@ TEST_F(TextBoxTest, ColoursAnsweredForEachBox) {
         int box;
         COLORREF back;
     } cases[] = {{kName, RGB(255, 255, 255)}, {kAddress, RGB(255, 255, 255)}, {kHost, RGB(159, 255, 234)}};
-    HDC dc = CreateCompatibleDC(nullptr);
+    const OwnedMemoryDc memory(CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(memory);
+    const HDC dc = memory.get();
     for (const auto& c : cases) {
         SetTextColor(dc, RGB(1, 2, 3));
         SetBkColor(dc, RGB(4, 5, 6));
@@ -250,7 +250,6 @@ TEST_F(TextBoxTest, ColoursAnsweredForEachBox) {
         EXPECT_EQ(RGB(0, 0, 0), GetTextColor(dc)) << kRows[c.box].name;
         EXPECT_EQ(c.back, GetBkColor(dc)) << kRows[c.box].name;
     }
-    DeleteDC(dc);
 }
 
 TEST_F(TextBoxTest, PaintedInTheBackgroundColourBandsIncluded) {
@@ -268,15 +267,12 @@ TEST_F(TextBoxTest, PaintedInTheBackgroundColourBandsIncluded) {
         {kHost, 200, 300, RGB(159, 255, 234)},   // inside, below the text
     };
     for (const auto& c : cases) {
-        HDC dc = GetWindowDC(edit(c.box));
-        const COLORREF got = GetPixel(dc, c.x, c.y);
-        ReleaseDC(edit(c.box), dc);
-        EXPECT_EQ(c.colour, got) << kRows[c.box].name << " at " << c.x << "," << c.y;
+        const OwnedWindowDc dc(edit(c.box), OwnedWindowDc::Area::whole);
+        EXPECT_EQ(c.colour, GetPixel(dc.get(), c.x, c.y)) << kRows[c.box].name << " at " << c.x << "," << c.y;
     }
     // The platform draws the flat border over the filled frame.
-    HDC dc = GetWindowDC(edit(kAddress));
-    EXPECT_NE(RGB(255, 255, 255), GetPixel(dc, 0, 10));
-    ReleaseDC(edit(kAddress), dc);
+    const OwnedWindowDc dc(edit(kAddress), OwnedWindowDc::Area::whole);
+    EXPECT_NE(RGB(255, 255, 255), GetPixel(dc.get(), 0, 10));
 }
 
 TEST_F(TextBoxTest, ClaimsOnlyPlainEnterInTheMultiLineBox) {
@@ -491,33 +487,11 @@ struct BoxState {
     std::vector<DWORD> pixels;
 };
 
-std::vector<DWORD> windowPixels(HWND window) {
+// The box as it looks once it has painted all it has to.
+std::vector<DWORD> paintedPixels(HWND window) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
     pumpMessages();
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
-    HDC windowDc = GetWindowDC(window);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memoryDc, bitmap);
-    BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    if (bits) std::memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
-    SelectObject(memoryDc, old);
-    DeleteObject(bitmap);
-    DeleteDC(memoryDc);
-    ReleaseDC(window, windowDc);
-    return pixels;
+    return e2e::windowPixels(window);
 }
 
 BoxState stateOf(HWND window) {
@@ -534,7 +508,7 @@ BoxState stateOf(HWND window) {
     state.scroll.cbSize = sizeof state.scroll;
     state.scroll.fMask = SIF_ALL;
     if (!GetScrollInfo(window, SB_VERT, &state.scroll)) state.scroll = SCROLLINFO{};
-    state.pixels = windowPixels(window);
+    state.pixels = paintedPixels(window);
     return state;
 }
 
@@ -550,6 +524,7 @@ void expectSameState(const BoxState& expected, const BoxState& got, const std::s
     EXPECT_EQ(expected.scroll.nPos, got.scroll.nPos) << what << ": scroll position";
     EXPECT_EQ(expected.scroll.nMax, got.scroll.nMax) << what << ": scroll range";
     EXPECT_EQ(expected.scroll.nPage, got.scroll.nPage) << what << ": scroll page";
+    EXPECT_FALSE(got.pixels.empty()) << what << ": the box's pixels could not be read";
     EXPECT_TRUE(expected.pixels == got.pixels) << what << ": the box looks different";
 }
 
