@@ -1,13 +1,11 @@
 // The three boxes in a real top-level window of this process, driven synchronously.
 #include "ui/text_box.h"
-#include "ui/box_text_codec.h"
 #include "ui/text_box_descriptions.h"
 #include "ui/window_description.h"
 #include "win32/owned_gdi.h"
 
 #include "driver.h"
 
-#include "tests/support/answer_watch.h"
 #include "tests/support/hosts_lines.h"
 #include "tests/support/text.h"
 #include "tests/support/waits.h"
@@ -17,9 +15,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -858,116 +853,6 @@ TEST_F(TextBoxTest, ALoadTheControlHasNoMemoryForIsRefusedAndLeavesTheBoxEmpty) 
         const BoxState refused = stateOf(window);
         setBoxText(box(kHost), "");
         expectSameState(stateOf(window), refused, c.what);
-    }
-}
-
-// Figures for the report, not a test: run with --gtest_also_run_disabled_tests.
-TEST_F(TextBoxTest, DISABLED_Timing) {
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::duration d) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-    };
-    const HWND window = edit(kHost);
-    for (size_t size : {size_t(1) << 20, size_t(5) << 20}) {
-        const std::string text = hostsLike(size);
-        std::wstring wide(text.begin(), text.end());
-        // Each replacement starts from an empty box, so that all of them do the same work.
-        SetWindowTextW(window, L"");
-        auto t0 = Clock::now();
-        SetWindowTextW(window, wide.c_str());
-        auto t1 = Clock::now();
-        std::wstring got(wide.size() + 1, L'\0');
-        GetWindowTextW(window, &got[0], static_cast<int>(got.size()));
-        SetWindowTextW(window, L"");
-        auto t2 = Clock::now();
-        setBoxText(box(kHost), text);
-        auto t3 = Clock::now();
-        const MaybeText back = readBoxText(box(kHost));
-        auto t4 = Clock::now();
-        std::string odd = text;
-        odd.insert(odd.size() / 2, "\x81\xff");
-        SetWindowTextW(window, L"");
-        const auto t4b = Clock::now();
-        setBoxText(box(kHost), odd);
-        auto t5 = Clock::now();
-        const MaybeText oddBack = readBoxText(box(kHost));
-        auto t6 = Clock::now();
-        EXPECT_TRUE(back == text);
-        EXPECT_TRUE(oddBack == odd);
-        auto t7 = Clock::now();
-        const std::wstring decoded = decodeBoxText(odd);
-        auto t8 = Clock::now();
-        const std::string encoded = encodeBoxText(decoded);
-        auto t9 = Clock::now();
-        EXPECT_TRUE(encoded == odd);
-        std::printf("  codec alone, with the odd pair: decode %lld ms, encode %lld ms\n",
-                    (long long)ms(t8 - t7), (long long)ms(t9 - t8));
-        std::printf("cp%u %zu bytes: SetWindowTextW %lld ms, GetWindowTextW %lld ms, "
-                    "setBoxText %lld ms, readBoxText %lld ms; with an odd pair %lld / %lld ms\n",
-                    GetACP(), text.size(), (long long)ms(t1 - t0), (long long)ms(t2 - t1),
-                    (long long)ms(t3 - t2), (long long)ms(t4 - t3), (long long)ms(t5 - t4b),
-                    (long long)ms(t6 - t5));
-    }
-}
-
-// Figures for choosing the pace of a load, not a test: run with
-// --gtest_also_run_disabled_tests. Loads of 5 MB of entries (as the benchmark's) at several
-// paces beside one WM_SETTEXT, with the longest wait of another thread for an answer, the
-// time of the slices, of the pauses and of the pauses that painted.
-TEST_F(TextBoxTest, DISABLED_LoadTiming) {
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    const HWND window = edit(kHost);
-    const std::string text = hostsLines(size_t(5) << 20, "0.0.0.0 ads%06d.example.com\r\n");
-    const std::wstring wide = decodeBoxText(text);
-    for (int run = 0; run < 2; ++run) {
-        SetWindowTextW(window, L"");
-        pumpMessages();
-        test::AnswerWatch wholeWatch(gWindow);
-        auto t0 = Clock::now();
-        SetWindowTextW(window, wide.c_str());
-        const double whole = ms(Clock::now() - t0);
-        const double wholeWait = wholeWatch.stop();
-        std::printf("cp%u 5 MB: WM_SETTEXT %.0f ms (longest wait %.0f)\n", GetACP(), whole, wholeWait);
-        for (double sliceMs : {100.0, 150.0, 200.0}) {
-            SetWindowTextW(window, L"");
-            pumpMessages();
-            int slices = 1, repaints = 0;
-            double sliceTotal = 0, longestSlice = 0, pauses = 0, painting = 0;
-            auto last = Clock::now();
-            const BetweenSlices pause = [&](bool repaint) {
-                const auto start = Clock::now();
-                sliceTotal += ms(start - last);
-                longestSlice = std::max(longestSlice, ms(start - last));
-                ++slices;
-                MSG message;
-                const UINT which = repaint ? 0 : PM_QS_SENDMESSAGE | PM_QS_INPUT | PM_QS_POSTMESSAGE;
-                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
-                    TranslateMessage(&message);
-                    DispatchMessageW(&message);
-                }
-                last = Clock::now();
-                pauses += ms(last - start);
-                if (repaint) {
-                    ++repaints;
-                    painting += ms(last - start);
-                }
-                return true;
-            };
-            SlicePacing pacing;
-            pacing.sliceMs = sliceMs;
-            test::AnswerWatch watch(gWindow);
-            t0 = Clock::now();
-            last = t0;
-            box(kHost).loadText(text, pause, pacing);
-            const double loaded = ms(Clock::now() - t0);
-            const double wait = watch.stop();
-            std::printf("  slices of %.0f ms: %.0f ms = %.2f x; %d slices, %.0f ms (longest %.0f); "
-                        "pauses %.0f ms, %d painting %.0f ms; longest wait %.0f ms\n",
-                        sliceMs, loaded, loaded / whole, slices, sliceTotal, longestSlice, pauses,
-                        repaints, painting, wait);
-            std::fflush(stdout);
-        }
     }
 }
 
