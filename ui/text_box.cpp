@@ -394,8 +394,8 @@ bool TextBox::emptyWithRoomFor(std::size_t length) {
 
 // What WM_SETREDRAW does on Windows, through the control's WS_VISIBLE style: not drawn, a
 // change of its text scrolls nothing and draws no scroll bar; drawn again, it is all to be
-// painted anew. Wine's WM_SETREDRAW leaves the style, and the control goes on drawing at every
-// change, some 15 ms of each slice of a load at 5 MB.
+// painted anew. Wine's WM_SETREDRAW leaves the style, and the control would go on drawing at
+// every change, a good part of each slice of a load.
 void TextBox::setDrawn(bool drawn) {
     const LONG_PTR style = GetWindowLongPtrW(control_, GWL_STYLE);
     const LONG_PTR visible = WS_VISIBLE;
