@@ -1,7 +1,5 @@
 #include "main_window.h"
 
-#include "event_loop.h"
-
 namespace kelvane {
 namespace {
 
@@ -309,11 +307,29 @@ CommandTarget MainWindow::commandTarget() {
                          [this](bool repaint) { return handleMessagesBetweenSlices(repaint); }};
 }
 
+void MainWindow::dispatch(MSG& message) {
+    if (preTranslateMessage(message)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
 bool MainWindow::handleMessagesBetweenSlices(bool repaint) {
+    // Painting between every two slices would add much to the load: the box says when to.
+    const UINT which = repaint ? 0 : PM_QS_SENDMESSAGE | PM_QS_INPUT | PM_QS_POSTMESSAGE;
     loading_ = true;
-    const bool goOn = handleMessagesWhileLoading(*this, repaint);
+    bool quit = false;
+    MSG message = {};
+    while (!quit && window_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
+        if (message.message == WM_QUIT) {
+            // Taken here, it must still end the program's own loop.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            quit = true;
+        } else if (!refusesWhileLoading(message)) {
+            dispatch(message);
+        }
+    }
     loading_ = false;
-    return goOn;
+    return !quit && window_ != nullptr;
 }
 
 }  // namespace kelvane

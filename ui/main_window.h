@@ -27,13 +27,9 @@ public:
     // nullptr once the window is destroyed.
     HWND window() const { return window_; }
 
-    // The key handling before a message is dispatched; true when the key is consumed.
-    bool preTranslateMessage(const MSG& message);
-
-    // Whether the message is input that must not reach the window or its controls while the
-    // large box fills: keys and clicks would act on a half-filled box. What closes the window
-    // still passes: Esc, Alt+F4, the title bar and its buttons.
-    bool refusesWhileLoading(const MSG& message) const;
+    // Hands on a message taken from the thread's queue: the window's key handling first, then
+    // the platform's translation and the window procedure of the message's window.
+    void dispatch(MSG& message);
 
 private:
     static constexpr int kControlCount = static_cast<int>(kMainWindowControls.size());
@@ -67,7 +63,17 @@ private:
     int firstTabStop() const;
     void moveFocus(int step);  // +1 next, -1 previous in the focus sequence
     CommandTarget commandTarget();
-    // Between two slices of a long load into the large box; false once the window is gone.
+
+    // The key handling before a message is dispatched; true when the key is consumed.
+    bool preTranslateMessage(const MSG& message);
+    // Whether the message is input that must not reach the window or its controls while the
+    // large box fills: keys and clicks would act on a half-filled box. What closes the window
+    // still passes: Esc, Alt+F4, the title bar and its buttons.
+    bool refusesWhileLoading(const MSG& message) const;
+    // Handles what waits for the window's thread now, between two slices of a long load into
+    // the large box: what the system and other programs send, input (what the window refuses
+    // goes nowhere), posted messages, and with repaint set painting and timers too. False once
+    // the window is gone or the program is to end; WM_QUIT is left for the program's loop.
     bool handleMessagesBetweenSlices(bool repaint);
 
     HINSTANCE instance_;

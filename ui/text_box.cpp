@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kelvane {
 
@@ -257,14 +258,11 @@ BoxLoad TextBox::loadText(TextPiece text, const BetweenSlices& betweenSlices,
                           const SlicePacing& pacing) {
     // Running out of memory for the text leaves the box as it was: nothing is touched before.
     std::wstring wide = decodeBoxText(beforeZero(text));
-    // EM_REPLACESEL keeps to the typing limit, which WM_SETTEXT passes over.
-    const auto limit = static_cast<ULONG_PTR>(SendMessageW(control_, EM_GETLIMITTEXT, 0, 0));
     BoxLoad result = BoxLoad::refused;
-    if (!betweenSlices || !description_.multiLine || wide.size() <= pacing.wholeUpTo ||
-        wide.size() > limit) {
+    if (goesInWhole(wide.size(), betweenSlices != nullptr, pacing)) {
         if (replaceWhole(wide)) return BoxLoad::whole;
     } else if (emptyWithRoomFor(wide.size())) {
-        result = fillInSlices(wide, betweenSlices, pacing);
+        result = fillInSlices(std::move(wide), betweenSlices, pacing);
     }
     // No part of a text may stay in the box as if it were all of it.
     if (result == BoxLoad::refused) replaceWhole(std::wstring());
@@ -272,27 +270,59 @@ BoxLoad TextBox::loadText(TextPiece text, const BetweenSlices& betweenSlices,
     return result;
 }
 
-BoxLoad TextBox::fillInSlices(std::wstring& text, const BetweenSlices& betweenSlices,
+bool TextBox::goesInWhole(std::size_t length, bool canPause, const SlicePacing& pacing) const {
+    // EM_REPLACESEL keeps to the typing limit, which WM_SETTEXT passes over.
+    const auto limit = static_cast<ULONG_PTR>(SendMessageW(control_, EM_GETLIMITTEXT, 0, 0));
+    return !canPause || !description_.multiLine || length <= pacing.firstSliceLength ||
+           length > limit;
+}
+
+// Keeps a shown control from being drawn (setDrawn) while it lives, but from release() to the
+// next hold(); the control is drawn again however the load ends. A control not shown at the
+// start is left as it is, and one destroyed on the way is not touched.
+class TextBox::Undrawn {
+public:
+    explicit Undrawn(TextBox& box) : box_(box), shown_(IsWindowVisible(box.control_) != FALSE) {
+        hold();
+    }
+    Undrawn(const Undrawn&) = delete;
+    Undrawn& operator=(const Undrawn&) = delete;
+    ~Undrawn() { release(); }
+
+    void release() {
+        if (!hidden_ || !box_.control_) return;
+        box_.setDrawn(true);
+        hidden_ = false;
+    }
+    void hold() {
+        if (!shown_ || hidden_ || !box_.control_) return;
+        box_.setDrawn(false);
+        hidden_ = true;
+    }
+
+private:
+    TextBox& box_;
+    const bool shown_;
+    bool hidden_ = false;
+};
+
+BoxLoad TextBox::fillInSlices(std::wstring text, const BetweenSlices& betweenSlices,
                               const SlicePacing& pacing) {
     SliceSizer sizer(pacing);
-    // Drawn only when the window may paint (setDrawn).
-    const bool shown = IsWindowVisible(control_) != FALSE;
-    if (shown) setDrawn(false);
+    // Drawn only when the window may paint.
+    Undrawn undrawn(*this);
     double lastRepaint = 0;
     bool painted = false;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = sliceEnd(text, at, sizer.nextLength());
         const double start = millisecondsNow();
-        // The slice's end is the end of a string for a moment: a copy of the slice could find
-        // no memory with part of the text in the box.
+        // The slice's end is the end of a string for a moment: the text is the load's own, and
+        // a copy of the slice could find no memory with part of the text in the box.
         const wchar_t following = text[end];
         text[end] = L'\0';
         const bool taken = appendInPlace(text.c_str() + at, end - at, at);
         text[end] = following;
-        if (!taken) {
-            if (shown) setDrawn(true);
-            return BoxLoad::refused;
-        }
+        if (!taken) return BoxLoad::refused;
         const double now = millisecondsNow();
         sizer.sliceTook(end - at, now - start);
         at = end;
@@ -301,19 +331,13 @@ BoxLoad TextBox::fillInSlices(std::wstring& text, const BetweenSlices& betweenSl
         const bool repaint = !painted || now - lastRepaint >= pacing.repaintMs;
         if (repaint) {
             showFirstLine();
-            if (shown) setDrawn(true);
+            undrawn.release();
             lastRepaint = now;
             painted = true;
         }
-        const bool goOn = betweenSlices(repaint);
-        if (!control_) return BoxLoad::closed;
-        if (!goOn) {
-            if (shown) setDrawn(true);
-            return BoxLoad::closed;
-        }
-        if (repaint && shown) setDrawn(false);
+        if (!betweenSlices(repaint) || !control_) return BoxLoad::closed;
+        undrawn.hold();
     }
-    if (shown) setDrawn(true);
     return BoxLoad::whole;
 }
 
@@ -370,8 +394,8 @@ bool TextBox::emptyWithRoomFor(std::size_t length) {
 
 // What WM_SETREDRAW does on Windows, through the control's WS_VISIBLE style: not drawn, a
 // change of its text scrolls nothing and draws no scroll bar; drawn again, it is all to be
-// painted anew. Wine's WM_SETREDRAW leaves the style, and the control goes on drawing at every
-// change, some 15 ms of each slice of a load at 5 MB.
+// painted anew. Wine's WM_SETREDRAW leaves the style, and the control would go on drawing at
+// every change, a good part of each slice of a load.
 void TextBox::setDrawn(bool drawn) {
     const LONG_PTR style = GetWindowLongPtrW(control_, GWL_STYLE);
     const LONG_PTR visible = WS_VISIBLE;

@@ -114,8 +114,9 @@ public:
     // Leaves the box as setText does, and says whether it could. A long text goes into the
     // control in slices, each taking about pacing.sliceMs of the control's work and cut at a
     // line end, with betweenSlices called after each but the last; one replacement would keep
-    // the window from answering for seconds. A short text, and one no slice may hold (a
-    // single-line box, a text past the typing limit), go in with one replacement.
+    // the window from answering for seconds. A text no longer than the first slice, and one no
+    // slice may hold (a single-line box, a text past the typing limit), go in with one
+    // replacement (goesInWhole).
     BoxLoad loadText(TextPiece text, const BetweenSlices& betweenSlices,
                      const SlicePacing& pacing = SlicePacing());
 
@@ -142,9 +143,14 @@ private:
     void applyBorder();
     // One WM_SETTEXT, as setText; false when the control did not take the whole text.
     bool replaceWhole(const std::wstring& text);
-    // The load's slices into the empty control, with the pauses between them.
-    BoxLoad fillInSlices(std::wstring& text, const BetweenSlices& betweenSlices,
+    // Whether a load of a text of this length goes in with one replacement: with nothing to
+    // call between slices, into a single-line box, when it is no longer than the first slice,
+    // or when it is past the typing limit, which a slice keeps to and one replacement does not.
+    bool goesInWhole(std::size_t length, bool canPause, const SlicePacing& pacing) const;
+    // The load's slices of its text into the empty control, with the pauses between them.
+    BoxLoad fillInSlices(std::wstring text, const BetweenSlices& betweenSlices,
                          const SlicePacing& pacing);
+    class Undrawn;
     // Empties the control and gives it a buffer with room for text of this length; false when
     // there is no memory for it.
     bool emptyWithRoomFor(std::size_t length);

@@ -8,36 +8,25 @@
 namespace kelvane {
 
 // The pace of a load. The defaults suit Wine (code page 936, the CJK font, lines of hosts
-// entries), where the edit control is slowest: its layout of the lines is nearly all of a load.
+// entries), where the edit control is slowest.
 struct SlicePacing {
-    // Texts up to this length go in with one replacement, which takes about as long as one
-    // slice and one pause: slicing them would only add to the load.
-    std::size_t wholeUpTo = 128 * 1024;
-    // The first slice, before anything has been measured: about 50 ms of the control's work.
-    std::size_t firstSliceLength = 32 * 1024;
-    // What each slice should take, the window answering between two.
-    double sliceMs = 100;
-    // Besides its characters a slice costs the control a fixed time that grows with the text
-    // (Wine's control finds the break opportunities of its whole text again after a change in
-    // which a line wraps). Where that is more than this share of sliceMs, slices take longer,
-    // so that it is this share of theirs, up to longestSliceMs: no longer, so that the window
-    // never goes a quarter of a second without answering.
-    double fixedCostShare = 0.25;
-    double longestSliceMs = 200;
+    // The first slice, before anything is measured: a text no longer goes in with one
+    // replacement, which takes no longer than the slice would and needs no pause.
+    std::size_t firstSliceLength = 64 * 1024;
+    // What each slice should take: the window answers only between two.
+    double sliceMs = 150;
     // How often the window paints while the box fills: painting a box scrolled to the end of a
     // long text costs the control a walk over its lines, so the box shows its first line.
     double repaintMs = 500;
 };
 
-// Sizes slices by time: each as long as the control's rate on the last slices makes the
-// slice's time, so that a slow or busy machine gets shorter slices as the load goes on. The
-// rate is the last slice's or the middle one of the last three, whichever is lower, and a
-// slice is at most twice the one before and at least half: one quick slice does not make a
-// long one, nor one that another program held up many short ones. The slice's time is sliceMs,
-// or longer where a slice's fixed cost is more than fixedCostShare of it: what a slice took
-// beyond its characters at the quickest rate of the load, the middle one of the last three (a
-// machine that slows down for good looks the same, and gets slices of up to longestSliceMs).
-// With sliceMs 0 every slice is firstSliceLength long (for tests that place the cuts).
+// Sizes slices by time: the next slice is the last one scaled by sliceMs over the time it took,
+// and at least half, at most twice the last one, so that one slice another program held up
+// makes no tiny ones, nor one quick slice a huge one. A control whose every slice costs a fixed
+// time besides its characters gets slices whose whole time is sliceMs all the same. No slice is
+// shorter than half the first: where that fixed time alone is more than sliceMs (Wine's control
+// with a long text that wraps), slices of a line each would pay it for every line. With sliceMs
+// 0 every slice is firstSliceLength long (for tests that place the cuts).
 class SliceSizer {
 public:
     explicit SliceSizer(const SlicePacing& pacing);
@@ -45,13 +34,9 @@ public:
     void sliceTook(std::size_t length, double ms);
 
 private:
-    static constexpr std::size_t kKept = 3;
-    const SlicePacing& pacing_;
+    double sliceMs_;
     std::size_t next_;
-    double rates_[kKept] = {};       // characters per millisecond of the last slices
-    double fixedCosts_[kKept] = {};  // what they took beyond their characters, in ms
-    double quickestRate_ = 0;
-    std::size_t count_ = 0;
+    std::size_t shortest_;
 };
 
 // Where a slice that starts at `from` and wants about `wanted` characters ends: just after the

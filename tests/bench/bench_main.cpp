@@ -5,6 +5,10 @@
 //   Read another thread keeps asking each side's window for an answer: the longest wait is how
 //   long the user would find the window not answering. The files are put, in turn, at the real
 //   hosts path of this Wine prefix or Windows system.
+//   Then Read's load in this process, at the program's pace and at slices twice as long, of
+//   the last hosts-like file and the list (see load_pace.h).
+// kelvane_bench --load-paces <slice ms>[,<slice ms>...] <file>...
+//   Read's load alone, at the paces given, one run of each.
 // kelvane_bench --size-limit <kelvane.exe> <hosts-like file>...
 //   Whether a fresh copy of the program can Read and then Save each file (see size_limit.h).
 // kelvane_bench --save-steps <hosts-like file> [repeats]
@@ -15,11 +19,13 @@
 #include "baseline_edit.h"
 #include "bench_table.h"
 #include "edit_control.h"
+#include "load_pace.h"
 #include "process_memory.h"
 #include "save_steps.h"
 #include "size_limit.h"
 #include "timed_program.h"
 #include "ui/box_text_codec.h"
+#include "ui/text_slices.h"
 
 #include "tests/support/answer_watch.h"
 #include "tests/support/files.h"
@@ -404,7 +410,24 @@ int runBenchmark(const std::wstring& exe, const std::vector<std::wstring>& files
     printGrowth(timings);
     printMemory(memory, wine != nullptr);
     std::fflush(stdout);
-    return 0;
+    std::vector<std::wstring> loaded = {files.back()};
+    if (!list.empty()) loaded.push_back(list);
+    const double sliceMs = SlicePacing().sliceMs;
+    return runLoadPaces(loaded, {sliceMs, 2 * sliceMs}, repeats);
+}
+
+// "100,200" as its numbers; empty when any is not a positive number.
+std::vector<double> numbers(const wchar_t* text) {
+    std::vector<double> values;
+    for (const wchar_t* at = text;;) {
+        wchar_t* end = nullptr;
+        const double value = std::wcstod(at, &end);
+        if (end == at || value <= 0) return {};
+        values.push_back(value);
+        if (*end == L'\0') return values;
+        if (*end != L',') return {};
+        at = end + 1;
+    }
 }
 
 }  // namespace
@@ -417,6 +440,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if ((argc == 3 || argc == 4) && std::wcscmp(argv[1], L"--save-steps") == 0) {
         return runSaveSteps(argv[2], argc == 4 ? std::max(1, _wtoi(argv[3])) : 5);
+    }
+    if (argc > 3 && std::wcscmp(argv[1], L"--load-paces") == 0) {
+        const std::vector<double> paces = numbers(argv[2]);
+        if (!paces.empty()) return runLoadPaces(std::vector<std::wstring>(argv + 3, argv + argc), paces, 1);
     }
     if (argc > 3 && std::wcscmp(argv[1], L"--size-limit") == 0) {
         return runSizeLimit(argv[2], std::vector<std::wstring>(argv + 3, argv + argc));

@@ -101,10 +101,12 @@ std::vector<DWORD> renderedPixels(int width, int height, Draw draw) {
     std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
     const OwnedScreenDc screen(GetDC(nullptr));
     const OwnedMemoryDc memory(CreateCompatibleDC(screen.get()));
-    const OwnedGdiObject bitmap(CreateCompatibleBitmap(screen.get(), width, height));
-    HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
-    draw(memory.get(), screen.get());
-    SelectObject(memory.get(), old);
+    const OwnedBitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+    {
+        // GetDIBits wants the bitmap selected into no device context.
+        const ScopedSelection selected(memory.get(), bitmap.get());
+        draw(memory.get(), screen.get());
+    }
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -112,8 +114,7 @@ std::vector<DWORD> renderedPixels(int width, int height, Draw draw) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    GetDIBits(memory.get(), static_cast<HBITMAP>(bitmap.get()), 0, height, pixels.data(), &info,
-              DIB_RGB_COLORS);
+    GetDIBits(memory.get(), bitmap.get(), 0, height, pixels.data(), &info, DIB_RGB_COLORS);
     return pixels;
 }
 
@@ -410,6 +411,17 @@ std::vector<COLORREF> screenPixels(RECT area) {
     std::vector<COLORREF> pixels = rawScreenPixels(area);
     for (COLORREF& p : pixels) p = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     return pixels;
+}
+
+std::vector<DWORD> windowPixels(HWND window) {
+    const RECT outer = outerRect(window);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    const OwnedWindowDc source(window, OwnedWindowDc::Area::whole);
+    if (!source.get()) return {};
+    return renderedPixels(width, height, [&](HDC memory, HDC) {
+        BitBlt(memory, 0, 0, width, height, source.get(), 0, 0, SRCCOPY);
+    });
 }
 
 std::vector<COLORREF> settledScreenPixels(RECT area, DWORD timeoutMs) {

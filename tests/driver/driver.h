@@ -150,6 +150,9 @@ std::vector<COLORREF> screenPixels(RECT area);
 // every 50 ms at the most: a capture is taken as settled when one taken later than that is the
 // same. Empty when the screen did not settle in time.
 std::vector<COLORREF> settledScreenPixels(RECT area, DWORD timeoutMs = kPaintingShownMs);
+// What a window, its frame included, has drawn, read through its own device context: row by
+// row, each pixel 0x00RRGGBB. Empty without a device context for it.
+std::vector<DWORD> windowPixels(HWND window);
 
 // ---- Input
 

@@ -1,12 +1,11 @@
 // The three boxes in a real top-level window of this process, driven synchronously.
 #include "ui/text_box.h"
-#include "ui/box_text_codec.h"
 #include "ui/text_box_descriptions.h"
 #include "ui/window_description.h"
+#include "win32/owned_gdi.h"
 
 #include "driver.h"
 
-#include "tests/support/answer_watch.h"
 #include "tests/support/hosts_lines.h"
 #include "tests/support/text.h"
 #include "tests/support/waits.h"
@@ -16,10 +15,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -191,12 +186,10 @@ TEST_F(TextBoxTest, RectanglesAndFirstTexts) {
 TEST_F(TextBoxTest, SmallBoxesCentreTheirLineAndTreatTheBandsAsBorder) {
     int h = 0;
     {
-        HDC dc = GetDC(gWindow);
-        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        const OwnedWindowDc dc(gWindow);
+        const ScopedSelection font(dc.get(), GetStockObject(DEFAULT_GUI_FONT));
         SIZE size{};
-        GetTextExtentPoint32W(dc, L"W", 1, &size);
-        SelectObject(dc, old);
-        ReleaseDC(gWindow, dc);
+        GetTextExtentPoint32W(dc.get(), L"W", 1, &size);
         h = size.cy;
     }
     for (int i : {kName, kAddress}) {
@@ -238,7 +231,9 @@ TEST_F(TextBoxTest, ColoursAnsweredForEachBox) {
         int box;
         COLORREF back;
     } cases[] = {{kName, RGB(255, 255, 255)}, {kAddress, RGB(255, 255, 255)}, {kHost, RGB(159, 255, 234)}};
-    HDC dc = CreateCompatibleDC(nullptr);
+    const OwnedMemoryDc memory(CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(memory);
+    const HDC dc = memory.get();
     for (const auto& c : cases) {
         SetTextColor(dc, RGB(1, 2, 3));
         SetBkColor(dc, RGB(4, 5, 6));
@@ -250,7 +245,6 @@ TEST_F(TextBoxTest, ColoursAnsweredForEachBox) {
         EXPECT_EQ(RGB(0, 0, 0), GetTextColor(dc)) << kRows[c.box].name;
         EXPECT_EQ(c.back, GetBkColor(dc)) << kRows[c.box].name;
     }
-    DeleteDC(dc);
 }
 
 TEST_F(TextBoxTest, PaintedInTheBackgroundColourBandsIncluded) {
@@ -268,15 +262,12 @@ TEST_F(TextBoxTest, PaintedInTheBackgroundColourBandsIncluded) {
         {kHost, 200, 300, RGB(159, 255, 234)},   // inside, below the text
     };
     for (const auto& c : cases) {
-        HDC dc = GetWindowDC(edit(c.box));
-        const COLORREF got = GetPixel(dc, c.x, c.y);
-        ReleaseDC(edit(c.box), dc);
-        EXPECT_EQ(c.colour, got) << kRows[c.box].name << " at " << c.x << "," << c.y;
+        const OwnedWindowDc dc(edit(c.box), OwnedWindowDc::Area::whole);
+        EXPECT_EQ(c.colour, GetPixel(dc.get(), c.x, c.y)) << kRows[c.box].name << " at " << c.x << "," << c.y;
     }
     // The platform draws the flat border over the filled frame.
-    HDC dc = GetWindowDC(edit(kAddress));
-    EXPECT_NE(RGB(255, 255, 255), GetPixel(dc, 0, 10));
-    ReleaseDC(edit(kAddress), dc);
+    const OwnedWindowDc dc(edit(kAddress), OwnedWindowDc::Area::whole);
+    EXPECT_NE(RGB(255, 255, 255), GetPixel(dc.get(), 0, 10));
 }
 
 TEST_F(TextBoxTest, ClaimsOnlyPlainEnterInTheMultiLineBox) {
@@ -491,33 +482,11 @@ struct BoxState {
     std::vector<DWORD> pixels;
 };
 
-std::vector<DWORD> windowPixels(HWND window) {
+// The box as it looks once it has painted all it has to.
+std::vector<DWORD> paintedPixels(HWND window) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
     pumpMessages();
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
-    HDC windowDc = GetWindowDC(window);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memoryDc, bitmap);
-    BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    if (bits) std::memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
-    SelectObject(memoryDc, old);
-    DeleteObject(bitmap);
-    DeleteDC(memoryDc);
-    ReleaseDC(window, windowDc);
-    return pixels;
+    return e2e::windowPixels(window);
 }
 
 BoxState stateOf(HWND window) {
@@ -534,7 +503,7 @@ BoxState stateOf(HWND window) {
     state.scroll.cbSize = sizeof state.scroll;
     state.scroll.fMask = SIF_ALL;
     if (!GetScrollInfo(window, SB_VERT, &state.scroll)) state.scroll = SCROLLINFO{};
-    state.pixels = windowPixels(window);
+    state.pixels = paintedPixels(window);
     return state;
 }
 
@@ -550,6 +519,7 @@ void expectSameState(const BoxState& expected, const BoxState& got, const std::s
     EXPECT_EQ(expected.scroll.nPos, got.scroll.nPos) << what << ": scroll position";
     EXPECT_EQ(expected.scroll.nMax, got.scroll.nMax) << what << ": scroll range";
     EXPECT_EQ(expected.scroll.nPage, got.scroll.nPage) << what << ": scroll page";
+    EXPECT_FALSE(got.pixels.empty()) << what << ": the box's pixels could not be read";
     EXPECT_TRUE(expected.pixels == got.pixels) << what << ": the box looks different";
 }
 
@@ -679,7 +649,6 @@ TEST_F(TextBoxTest, AppendingLeavesTheBoxAsTheWholeReplacementDoes) {
 // the window paint.
 SlicePacing slicesOf(std::size_t length) {
     SlicePacing pacing;
-    pacing.wholeUpTo = 0;
     pacing.firstSliceLength = length;
     pacing.sliceMs = 0;
     pacing.repaintMs = 0;
@@ -792,12 +761,16 @@ TEST_F(TextBoxTest, ShortTextsAndTextsNoSliceMayHoldGoInWhole) {
     auto limited = makeTextBox(gWindow, limitedDescription, {420, 46, 100, 100}, L"", 10, 0, nullptr);
     ASSERT_NE(nullptr, limited);
     const std::string longText = hostsLike(200 * 1024);
+    // ASCII: as many characters as bytes.
+    std::string asLongAsTheFirstSlice = hostsLike(SlicePacing().firstSliceLength);
+    asLongAsTheFirstSlice.resize(SlicePacing().firstSliceLength);
     const struct {
         const char* what;
         TextBox* target;
         std::string text;
     } cases[] = {
         {"a text one replacement takes quickly", &box(kHost), hostsLike(40 * 1024)},
+        {"a text as long as the first slice", &box(kHost), asLongAsTheFirstSlice},
         {"the empty text", &box(kHost), ""},
         {"a single-line box", &box(kAddress), longText},
         {"a text past the typing limit", limited.get(), longText},
@@ -809,10 +782,14 @@ TEST_F(TextBoxTest, ShortTextsAndTextsNoSliceMayHoldGoInWhole) {
         EXPECT_TRUE(pauses.cuts.empty()) << c.what << ": loaded in " << pauses.cuts.size() + 1 << " slices";
         EXPECT_TRUE(readBoxText(*c.target).value_or("") == c.text) << c.what;
     }
-    // The same long text in the large box goes in slices.
-    Pauses pauses;
-    EXPECT_EQ(BoxLoad::whole, box(kHost).loadText(longText, pauses.counter(edit(kHost))));
-    EXPECT_FALSE(pauses.cuts.empty());
+    // The same long text in the large box goes in slices, and so does one a line longer than
+    // the first slice.
+    for (const std::string& text : {longText, asLongAsTheFirstSlice + "\r\nx"}) {
+        Pauses pauses;
+        EXPECT_EQ(BoxLoad::whole, box(kHost).loadText(text, pauses.counter(edit(kHost))));
+        EXPECT_FALSE(pauses.cuts.empty()) << text.size() << " bytes went in whole";
+        EXPECT_TRUE(readBoxText(box(kHost)).value_or("") == text) << text.size() << " bytes";
+    }
 }
 
 TEST_F(TextBoxTest, ALoadStopsWhenTheWindowCloses) {
@@ -876,116 +853,6 @@ TEST_F(TextBoxTest, ALoadTheControlHasNoMemoryForIsRefusedAndLeavesTheBoxEmpty) 
         const BoxState refused = stateOf(window);
         setBoxText(box(kHost), "");
         expectSameState(stateOf(window), refused, c.what);
-    }
-}
-
-// Figures for the report, not a test: run with --gtest_also_run_disabled_tests.
-TEST_F(TextBoxTest, DISABLED_Timing) {
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::duration d) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-    };
-    const HWND window = edit(kHost);
-    for (size_t size : {size_t(1) << 20, size_t(5) << 20}) {
-        const std::string text = hostsLike(size);
-        std::wstring wide(text.begin(), text.end());
-        // Each replacement starts from an empty box, so that all of them do the same work.
-        SetWindowTextW(window, L"");
-        auto t0 = Clock::now();
-        SetWindowTextW(window, wide.c_str());
-        auto t1 = Clock::now();
-        std::wstring got(wide.size() + 1, L'\0');
-        GetWindowTextW(window, &got[0], static_cast<int>(got.size()));
-        SetWindowTextW(window, L"");
-        auto t2 = Clock::now();
-        setBoxText(box(kHost), text);
-        auto t3 = Clock::now();
-        const MaybeText back = readBoxText(box(kHost));
-        auto t4 = Clock::now();
-        std::string odd = text;
-        odd.insert(odd.size() / 2, "\x81\xff");
-        SetWindowTextW(window, L"");
-        const auto t4b = Clock::now();
-        setBoxText(box(kHost), odd);
-        auto t5 = Clock::now();
-        const MaybeText oddBack = readBoxText(box(kHost));
-        auto t6 = Clock::now();
-        EXPECT_TRUE(back == text);
-        EXPECT_TRUE(oddBack == odd);
-        auto t7 = Clock::now();
-        const std::wstring decoded = decodeBoxText(odd);
-        auto t8 = Clock::now();
-        const std::string encoded = encodeBoxText(decoded);
-        auto t9 = Clock::now();
-        EXPECT_TRUE(encoded == odd);
-        std::printf("  codec alone, with the odd pair: decode %lld ms, encode %lld ms\n",
-                    (long long)ms(t8 - t7), (long long)ms(t9 - t8));
-        std::printf("cp%u %zu bytes: SetWindowTextW %lld ms, GetWindowTextW %lld ms, "
-                    "setBoxText %lld ms, readBoxText %lld ms; with an odd pair %lld / %lld ms\n",
-                    GetACP(), text.size(), (long long)ms(t1 - t0), (long long)ms(t2 - t1),
-                    (long long)ms(t3 - t2), (long long)ms(t4 - t3), (long long)ms(t5 - t4b),
-                    (long long)ms(t6 - t5));
-    }
-}
-
-// Figures for choosing the pace of a load, not a test: run with
-// --gtest_also_run_disabled_tests. Loads of 5 MB of entries (as the benchmark's) at several
-// paces beside one WM_SETTEXT, with the longest wait of another thread for an answer, the
-// time of the slices, of the pauses and of the pauses that painted.
-TEST_F(TextBoxTest, DISABLED_LoadTiming) {
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    const HWND window = edit(kHost);
-    const std::string text = hostsLines(size_t(5) << 20, "0.0.0.0 ads%06d.example.com\r\n");
-    const std::wstring wide = decodeBoxText(text);
-    for (int run = 0; run < 2; ++run) {
-        SetWindowTextW(window, L"");
-        pumpMessages();
-        test::AnswerWatch wholeWatch(gWindow);
-        auto t0 = Clock::now();
-        SetWindowTextW(window, wide.c_str());
-        const double whole = ms(Clock::now() - t0);
-        const double wholeWait = wholeWatch.stop();
-        std::printf("cp%u 5 MB: WM_SETTEXT %.0f ms (longest wait %.0f)\n", GetACP(), whole, wholeWait);
-        for (double sliceMs : {100.0, 150.0, 200.0}) {
-            SetWindowTextW(window, L"");
-            pumpMessages();
-            int slices = 1, repaints = 0;
-            double sliceTotal = 0, longestSlice = 0, pauses = 0, painting = 0;
-            auto last = Clock::now();
-            const BetweenSlices pause = [&](bool repaint) {
-                const auto start = Clock::now();
-                sliceTotal += ms(start - last);
-                longestSlice = std::max(longestSlice, ms(start - last));
-                ++slices;
-                MSG message;
-                const UINT which = repaint ? 0 : PM_QS_SENDMESSAGE | PM_QS_INPUT | PM_QS_POSTMESSAGE;
-                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
-                    TranslateMessage(&message);
-                    DispatchMessageW(&message);
-                }
-                last = Clock::now();
-                pauses += ms(last - start);
-                if (repaint) {
-                    ++repaints;
-                    painting += ms(last - start);
-                }
-                return true;
-            };
-            SlicePacing pacing;
-            pacing.sliceMs = sliceMs;
-            test::AnswerWatch watch(gWindow);
-            t0 = Clock::now();
-            last = t0;
-            box(kHost).loadText(text, pause, pacing);
-            const double loaded = ms(Clock::now() - t0);
-            const double wait = watch.stop();
-            std::printf("  slices of %.0f ms: %.0f ms = %.2f x; %d slices, %.0f ms (longest %.0f); "
-                        "pauses %.0f ms, %d painting %.0f ms; longest wait %.0f ms\n",
-                        sliceMs, loaded, loaded / whole, slices, sliceTotal, longestSlice, pauses,
-                        repaints, painting, wait);
-            std::fflush(stdout);
-        }
     }
 }
 

@@ -1,0 +1,15 @@
+// How Read's load spends its time, in this process, on a box made as the program's large box:
+// one replacement of the whole text beside the load in slices at a pace, with what the slices,
+// the pauses between them and the box's codec took, and the longest wait for an answer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvane::bench {
+
+// Loads each file's text with one replacement and at each slice time (in ms), in turns, repeats
+// times, and prints a table of the best of each; 0 when the box took every text whole.
+int runLoadPaces(const std::vector<std::wstring>& files, const std::vector<double>& sliceMs, int repeats);
+
+}  // namespace kelvane::bench
