@@ -12,9 +12,11 @@ namespace kelvane {
 struct SlicePacing {
     // The first slice, before anything is measured: a text no longer goes in with one
     // replacement, which takes no longer than the slice would and needs no pause.
-    std::size_t firstSliceLength = 64 * 1024;
-    // What each slice should take: the window answers only between two.
-    double sliceMs = 150;
+    std::size_t firstSliceLength = 48 * 1024;
+    // What each slice should take: the window answers only between two, and a slice may come out
+    // longer than it was meant to, or be followed by a paint, within the quarter of a second the
+    // window may go without answering.
+    double sliceMs = 120;
     // How often the window paints while the box fills: painting a box scrolled to the end of a
     // long text costs the control a walk over its lines, so the box shows its first line.
     double repaintMs = 500;

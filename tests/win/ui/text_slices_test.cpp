@@ -178,7 +178,7 @@ TEST(SliceSizer, SlicesKeepTheirTimeAsEachChangeCostsMore) {
          SimulatedControl{3 + 5.2, 1.05}.lengthTaking(pacing.sliceMs)},
         {"4 M characters of a list that wraps", {3, 2.3, 10}, 4u << 20, 1.3, pacing.sliceMs * 1.05,
          SimulatedControl{3 + 42, 2.3}.lengthTaking(pacing.sliceMs)},
-        {"a list whose every change costs more than a slice's time once it is long", {3, 2.3, 60}, 4u << 20, 3,
+        {"a list whose every change costs more than a slice's time once it is long", {3, 2.3, 60}, 4u << 20, 3.5,
          SimulatedControl{3, 2.3, 60}.took(pacing.firstSliceLength / 2, 4u << 20), shortest},
     };
     for (const auto& c : cases) {
