@@ -6,6 +6,7 @@
 #include "tests/support/answer_watch.h"
 #include "tests/support/hosts_lines.h"
 #include "tests/support/owned.h"
+#include "tests/support/stopwatch.h"
 #include "tests/support/text.h"
 
 #include "recorded_browser.h"
@@ -151,10 +152,10 @@ TEST_P(ReadHeldTest, ShowsTheWholeFileOnceTheHoldEnds) {
     ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
     FileHold hold(hostsPath_, hc.access, hc.share, hc.holdMs);
     ASSERT_TRUE(hold.began()) << hc.what;
-    const ULONGLONG start = GetTickCount64();
+    const double start = test::nowMs();
     ASSERT_TRUE(clickAndFinish(c_.read)) << hc.what << ": Read did not return (a message box?)";
-    const ULONGLONG took = GetTickCount64() - start;
-    std::printf("Read under a hold of %s: returned after %lu ms\n", hc.what, static_cast<unsigned long>(took));
+    const double took = test::nowMs() - start;
+    std::printf("Read under a hold of %s: returned after %.0f ms\n", hc.what, took);
     EXPECT_TRUE(dialogsOwnedBy(window_).empty()) << hc.what;
     EXPECT_EQ(printable(file), printable(boxBytes(c_.hostBox))) << hc.what;
 }
@@ -165,11 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"no sharing, 400 ms", GENERIC_READ | GENERIC_WRITE, 0, 400},
                       HoldCase{"a writer sharing reading and writing, 400 ms", GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, 400}),
-    [](const auto& info) {
-        return std::string(info.index == 0 ? "NoSharing150ms"
-                           : info.index == 1 ? "NoSharing400ms"
-                                             : "SharingWriter400ms");
-    });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 // Held for good: an empty box could pass for an empty hosts file, and a Save would then replace
 // the file with nothing. Read says so instead, within the waits.
@@ -179,12 +176,12 @@ TEST_F(CommandTest, ReadOfAFileHeldForGoodWarnsAndLeavesTheFile) {
     ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
     FileHold hold(hostsPath_, GENERIC_READ | GENERIC_WRITE, 0);
     ASSERT_TRUE(hold.began());
-    const ULONGLONG start = GetTickCount64();
+    const double start = test::nowMs();
     ASSERT_TRUE(click(c_.read));
     HWND box = waitForDialog(window_, kSmallCommandMs);
-    const ULONGLONG took = GetTickCount64() - start;
+    const double took = test::nowMs() - start;
     ASSERT_NE(nullptr, box) << "no warning after reading a file held for good";
-    std::printf("Read of a file held for good: the warning came after %lu ms\n", static_cast<unsigned long>(took));
+    std::printf("Read of a file held for good: the warning came after %.0f ms\n", took);
     EXPECT_LT(took, kHeldFileAnswerMs)
         << "expected the warning within " << kHeldFileAnswerMs << " ms, got it after " << took << " ms";
     const MessageBoxContent content = readMessageBox(box);

@@ -1,12 +1,14 @@
 #include "tests/support/waits.h"
 
+#include "tests/support/stopwatch.h"
+
 namespace kelvane::test {
 
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    const double end = nowMs() + timeoutMs;
     for (;;) {
         if (condition()) return true;
-        if (GetTickCount64() >= end) return false;
+        if (nowMs() >= end) return false;
         if (pollMs) Sleep(pollMs);
     }
 }

@@ -10,6 +10,7 @@
 #include "tests/support/owned.h"
 #include "tests/support/process.h"
 #include "tests/support/small_disk.h"
+#include "tests/support/stopwatch.h"
 #include "tests/support/text.h"
 #include "tests/support/wine.h"
 
@@ -136,16 +137,16 @@ TEST_F(StoreFiles, AFileHeldWithoutSharingThroughoutIsLeftAloneWithinTheBound) {
     {
         const FileHold held = holdFile(hosts, true);
         ASSERT_TRUE(held.began());
-        const ULONGLONG start = GetTickCount64();
+        const double start = nowMs();
         EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), writeFileBytes(hosts, "new").status);
-        const ULONGLONG took = GetTickCount64() - start;
+        const double took = nowMs() - start;
         EXPECT_LT(took, kHeldFileAnswerMs)
             << "expected the answer within " << kHeldFileAnswerMs << " ms, got it after " << took << " ms";
         EXPECT_GE(took, kHeldFileLeastWaitMs)
             << "expected the hold to be waited on, gave up after " << took << " ms";
-        const ULONGLONG readStart = GetTickCount64();
+        const double readStart = nowMs();
         const FileBytes read = readFileBytes(hosts);
-        const ULONGLONG readTook = GetTickCount64() - readStart;
+        const double readTook = nowMs() - readStart;
         EXPECT_EQ((FileStatus{FileError::held, ERROR_SHARING_VIOLATION}), read.status);
         EXPECT_EQ(""s, read.bytes);
         EXPECT_LT(readTook, kHeldFileAnswerMs) << "expected the answer within " << kHeldFileAnswerMs
@@ -541,9 +542,9 @@ PlatformCalls asWindowsForLinks() {
 TEST_F(LinkedFile, AReadOnlyFileBehindALinkIsRefusedAtOnce) {
     ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
     ScopedPlatformCalls windows(asWindowsForLinks());
-    const ULONGLONG start = GetTickCount64();
+    const double start = nowMs();
     EXPECT_EQ(FileError::readOnly, writeFileBytes(link, "new").status.cause);
-    const ULONGLONG took = GetTickCount64() - start;
+    const double took = nowMs() - start;
     EXPECT_LT(took, kHeldFileLeastWaitMs) << "expected the refusal at once, got it after " << took
                                           << " ms: a denial was waited out as a hold";
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
