@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,12 +197,38 @@ protected:
         EXPECT_TRUE(temps.empty()) << "expected no temporary file after a Save, got " << temps.size();
     }
 
-    // Clicks Read and waits until the command has returned.
-    bool readAndFinish() {
-        DWORD_PTR ignored = 0;
-        return SendMessageTimeoutW(controls_.read, BM_CLICK, 0, 0, SMTO_NORMAL, kLargeTextHandedMs,
-                                   &ignored) != 0;
+    // Clicks Read and waits until the command has returned, answering OK to the message it shows
+    // on the way; gives that message's text (empty when Read said nothing), or nothing when Read
+    // did not return in time.
+    std::optional<std::wstring> readAndAnswer() {
+        ReadClick read{controls_.read};
+        const OwnedHandle thread(CreateThread(nullptr, 0, &ReadClick::run, &read, 0, nullptr));
+        if (!thread) return std::nullopt;
+        std::wstring said;
+        while (WaitForSingleObject(thread.get(), 20) == WAIT_TIMEOUT) {
+            const std::vector<HWND> boxes = said.empty() ? dialogsOwnedBy(window_) : std::vector<HWND>{};
+            if (!boxes.empty()) {
+                said = readMessageBox(boxes.front()).text;
+                answerDialog(boxes.front(), IDOK);
+            }
+        }
+        if (!read.returned) return std::nullopt;
+        return said;
     }
+
+    // The click is sent from a thread of its own: it returns only once Read has, after any
+    // message box it shows is closed.
+    struct ReadClick {
+        HWND button;
+        bool returned = false;
+        static DWORD WINAPI run(void* click) {
+            auto& self = *static_cast<ReadClick*>(click);
+            DWORD_PTR ignored = 0;
+            self.returned = SendMessageTimeoutW(self.button, BM_CLICK, 0, 0, SMTO_NORMAL,
+                                                kLargeTextHandedMs, &ignored) != 0;
+            return 0;
+        }
+    };
 
     bool linked_ = false;  // the hosts path is a link this test made
 };
@@ -230,7 +257,8 @@ TEST_F(SaveFaults, AKillDuringASaveInPlaceIsSettledByTheNextRead) {
 
         const std::optional<std::string> cut = readFile(hostsPath_);
         ASSERT_TRUE(cut == readFile(secondName)) << what << ": the two names are two files";
-        if (cut != oldBytes && cut != newBytes) {
+        const bool halfWritten = cut != oldBytes && cut != newBytes;
+        if (halfWritten) {
             ++halfWithJournal;
             EXPECT_TRUE(fileExists(journal)) << what << ": " << (cut ? cut->size() : 0)
                                              << " bytes of neither file, and no journal";
@@ -238,7 +266,10 @@ TEST_F(SaveFaults, AKillDuringASaveInPlaceIsSettledByTheNextRead) {
 
         startProgram();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(readAndFinish()) << what << ": Read did not return";
+        const std::optional<std::wstring> said = readAndAnswer();
+        ASSERT_TRUE(said) << what << ": Read did not return";
+        EXPECT_EQ(narrow(halfWritten ? kRestoredAtReadMessage : L""), narrow(*said))
+            << what << ": Read said something else than what it did";
         const std::optional<std::string> settled = readFile(hostsPath_);
         EXPECT_TRUE(settled == readFile(secondName)) << what << ": the two names are two files";
         EXPECT_FALSE(fileExists(journal)) << what << ": the journal stayed after Read";
@@ -284,11 +315,9 @@ TEST_F(SaveFaults, AKillInTheWriteOfASaveInPlaceIsUndoneByTheNextRead) {
     ASSERT_TRUE(fileExists(journal)) << "no journal beside the half-written file";
 
     startProgram();
-    ASSERT_TRUE(click(controls_.read));
-    HWND message = waitForDialog(window_, kLargeSaveMs);
-    ASSERT_NE(nullptr, message) << "Read said nothing";
-    EXPECT_EQ(narrow(kRestoredAtReadMessage), narrow(readMessageBox(message).text));
-    answerDialog(message, IDOK);
+    const std::optional<std::wstring> said = readAndAnswer();
+    ASSERT_TRUE(said) << "Read did not return";
+    EXPECT_EQ(narrow(kRestoredAtReadMessage), narrow(*said));
     EXPECT_TRUE(readFile(hostsPath_) == oldBytes_) << "the old bytes are not back";
     EXPECT_TRUE(readFile(secondName) == oldBytes_) << "the second name is not the old file";
     EXPECT_TRUE(ansiBytes(boxText(controls_.hostBox)) == oldBytes_) << "the box does not show the file";
