@@ -97,20 +97,22 @@ RenameOutcome replaceByRename(OwnedPlatformFile& held, const Path& path, const S
     if (!status.ok()) return failed(status);
 
     // A rename onto a file that is open fails. Refused because another program has the file
-    // open, it is tried again, but only while the file still holds what it held under our hold.
+    // open, it is tried again, but only once the file is seen to hold still what it held under
+    // our hold; a file that cannot be read yet is waited on as the refusal is.
     held.close();
-    for (int attempt = 1;; ++attempt) {
-        status = calls.renameFile(temp.path(), target.replaced, target.exists);
-        if (status.ok()) break;
+    status = calls.renameFile(temp.path(), target.replaced, target.exists);
+    for (int attempt = 1; !status.ok(); ++attempt) {
         if (!retries.waitToRetry(status, attempt)) return failed(status);
         if (expected) {
             const FileFingerprint now = seenNow(target.replaced, block, retries);
-            if (now.state != FileFingerprint::State::unknown && now != current) {
+            if (now.state == FileFingerprint::State::unknown) continue;
+            if (now != current) {
                 RenameOutcome changed = failed({FileError::changedElsewhere, 0});
                 changed.holds = now;
                 return changed;
             }
         }
+        status = calls.renameFile(temp.path(), target.replaced, target.exists);
     }
     temp.keep();
 

@@ -400,6 +400,10 @@ PlatformCalls makeFakeCalls() {
                     if (fake->changeAtRenameRefusal) {
                         target->second.bytes = target->second.durable = *fake->changeAtRenameRefusal;
                         fake->changeAtRenameRefusal.reset();
+                        if (fake->holdAfterChangeTries > 0) {
+                            target->second.heldElsewhere = Hold::exclusive;
+                            target->second.holdEndsAfterTries = fake->holdAfterChangeTries;
+                        }
                     }
                     return failWith(FileError::accessDenied);
                 }

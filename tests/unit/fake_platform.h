@@ -165,9 +165,11 @@ struct FakePlatform {
     // A file system that keeps no security (FAT): reading it fails as not supported.
     bool securityUnsupported = false;
     // Another process opens the target between our release and the rename, this many times;
-    // at the first refusal it may write the file too (changeAtRenameRefusal: its new bytes).
+    // at the first refusal it may write the file too (changeAtRenameRefusal: its new bytes), and
+    // go on holding it with no sharing for this many more calls that run into the hold.
     int renameRefusals = 0;
     std::optional<ByteString> changeAtRenameRefusal;
+    int holdAfterChangeTries = 0;
     // What a filter driver turns the renamed file's bytes into; nothing: it leaves them.
     std::optional<ByteString> bytesAfterRename;
     // A filter driver that turns every byte written into the file under this name (in place)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -770,6 +771,28 @@ TEST(RenameWindow, AChangeWhileTheRenameIsRefusedIsAskedAbout) {
     platform.renameRefusals = 2;
     EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, kNew, *saved.holds).status);
     EXPECT_EQ(shown(kNew), shown(platform.bytesAt(kHosts)));
+}
+
+// The other program still holds the file, with no sharing, when Save looks at it again, and
+// lets go just after: the rename waits until the file can be compared, and the change is asked
+// about. However long the file stays unreadable, the Save ends within the holds' bound.
+TEST(RenameWindow, AChangeUnreadableWhileTheRenameIsRefusedIsAskedAbout) {
+    const ByteString meanwhile = "127.0.0.1 written meanwhile\r\n";
+    for (const int holdTries : {1, 2, 3, 1000}) {
+        const std::string what = "held for " + std::to_string(holdTries) + " more calls";
+        fake::FakePlatform platform;
+        platform.addFile(kHosts, kOld);
+        platform.renameRefusals = 1;
+        platform.changeAtRenameRefusal = meanwhile;
+        platform.holdAfterChangeTries = holdTries;
+        const SaveOutcome saved = writeFileBytes(kHosts, kNew, fingerprintOf(kOld));
+        EXPECT_EQ(holdTries < 1000 ? FileError::changedElsewhere : FileError::accessDenied, saved.status.cause)
+            << what;
+        EXPECT_LE(std::accumulate(platform.waits.begin(), platform.waits.end(), std::uint32_t{0}), kHoldWaitLimitMs)
+            << what;
+        const std::map<Path, ByteString> expected = {{kHosts, meanwhile}};
+        EXPECT_EQ(expected, platform.snapshot()) << what << ": the change was lost, or the temporary file stayed";
+    }
 }
 
 // A filter that spoils the write in place is caught by the read-back: the old bytes go back,
