@@ -9,20 +9,22 @@ tally_skipped_names=()
 tally_status=0
 
 # run_ctest DIR [ctest options]: runs one suite and adds its tests to the counts, as CTest's
-# JUnit file gives them (scripts/ctest-verdicts.sh). A test that skipped itself (the platform
-# cannot show what it checks) counts as skipped, not as passed.
+# JUnit file gives them, a GoogleTest program by its cases (scripts/ctest-verdicts.sh), and
+# names each failure. A test that skipped itself (the platform cannot show what it checks)
+# counts as skipped, not as passed.
 run_ctest() {
   local dir=$1; shift
   local junit="$root/$dir/ctest-junit.xml" rc=0 verdicts verdict name failures=0
   rm -f "$junit"
+  bash scripts/ctest-verdicts.sh --clear "$dir" || rc=$?
   ctest --test-dir "$dir" --output-on-failure --output-junit "$junit" "$@" || rc=$?
-  if verdicts=$(bash scripts/ctest-verdicts.sh "$junit"); then
+  if verdicts=$(bash scripts/ctest-verdicts.sh "$junit" "$dir"); then
     while read -r verdict name; do
       case $verdict in
         "") ;;
         passed) tally_passed=$((tally_passed + 1)) ;;
         skipped) tally_skipped=$((tally_skipped + 1)); tally_skipped_names+=("$name") ;;
-        *) failures=$((failures + 1)) ;;
+        *) failures=$((failures + 1)); echo "failed: $name" ;;
       esac
     done <<<"$verdicts"
   else
@@ -50,8 +52,10 @@ tally_summary() {
   local elapsed=$((SECONDS - tally_started)) took
   printf -v took '%d min %02d s' $((elapsed / 60)) $((elapsed % 60))
   if [ "$tally_skipped" -gt 0 ]; then
+    local names
+    printf -v names '%s, ' "${tally_skipped_names[@]}"
     echo "tests: $tally_passed passed, $tally_failed failed, $tally_skipped skipped" \
-      "(${tally_skipped_names[*]}), in $took"
+      "(${names%, }), in $took"
   else
     echo "tests: $tally_passed passed, $tally_failed failed, in $took"
   fi

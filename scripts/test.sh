@@ -5,7 +5,8 @@
 # 936 and one for 1252; tests/CMakeLists.txt says which test runs where). Builds the program
 # with Clang as well (scripts/clang-build.sh) and, where Wine runs 32-bit programs, starts that
 # build under Wine too. Ends with one line that sums up everything (scripts/tally.sh), each test
-# counted as CTest's JUnit file gives it, after a check of that counting itself.
+# counted as CTest's JUnit file gives it and each GoogleTest program by its cases, after a check
+# of that counting itself.
 . "$(dirname "$0")/preamble.sh"
 . scripts/tally.sh
 

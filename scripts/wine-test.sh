@@ -3,7 +3,7 @@
 # (a regular expression: e2e.commands runs both code pages' runs, e2e.commands.cp1252 one) under
 # Wine, on the same two seats as make test, and ends with make test's summary line for them. A
 # pattern that matches no test fails. GTEST_FILTER, when set, picks GoogleTest cases of tests
-# that choose none themselves.
+# that choose none themselves; one that matches no case of the tests run fails.
 . "$(dirname "$0")/preamble.sh"
 . scripts/tally.sh
 pattern=${1:?"usage: make wine-test T=<CTest name pattern>, e.g. T=e2e.window"}
