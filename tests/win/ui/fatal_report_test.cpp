@@ -16,25 +16,38 @@
 namespace kelvane::e2e {
 namespace {
 
-// Long enough for the helper's second fault, 300 ms after its first, to show a second report.
-constexpr DWORD kSecondFaultMs = 2000;
-
 class FatalReport : public ::testing::TestWithParam<const wchar_t*> {};
 
 // One report, however many faults follow the first: a second one in the window's queue (the
 // report takes no message of the window's), or on another thread (which waits for the report).
+// The helper counts each fault it raises on a semaphore of the test's.
 TEST_P(FatalReport, OutOfMemoryIsReportedOnceAndEndsTheProgram) {
+    const std::wstring mode = GetParam();
+    const std::wstring name = L"kelvane-fatal-report-" + std::to_wstring(GetCurrentProcessId());
+    const OwnedHandle faults(CreateSemaphoreW(nullptr, 0, 8, (name + L".faults").c_str()));
+    const OwnedHandle go(CreateEventW(nullptr, TRUE, FALSE, (name + L".go").c_str()));
+    ASSERT_TRUE(faults && go);
     Process helper;
-    ASSERT_TRUE(helper.start(thisProgramsFolder() + L"\\kelvane_fatal_report_helper.exe", GetParam()));
+    ASSERT_TRUE(helper.start(thisProgramsFolder() + L"\\kelvane_fatal_report_helper.exe",
+                             mode + L" " + name));
 
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(faults.get(), kHelperReportMs)) << "no fault raised";
+    const DWORD raised = GetTickCount();
     HWND box = waitForProcessDialog(helper.id(), kHelperReportMs);
     ASSERT_NE(nullptr, box) << "no report of the program's own";
+    const DWORD reportShownMs = GetTickCount() - raised;
     const MessageBoxContent report = readMessageBox(box);
     EXPECT_EQ(std::wstring(kMessageCaption), report.caption);
     EXPECT_TRUE(report.text == kOutOfMemoryReport) << "another text in the report";
-    // The second fault has had its moment (the helper's comes 300 ms after the first): still
-    // one report. Nothing shows when it holds, so the moment is waited out.
-    Sleep(kSecondFaultMs);
+    if (mode == L"two-threads") {
+        ASSERT_TRUE(SetEvent(go.get()));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(faults.get(), kHelperReportMs))
+            << "no second fault raised";
+        // A second report would come as the first did: it is given twice the time that took.
+        EXPECT_FALSE(waitUntil([&] { return dialogsOfProcess(helper.id()).size() > 1; },
+                               2 * reportShownMs + kPollMs))
+            << "a second report";
+    }
     EXPECT_EQ(1u, dialogsOfProcess(helper.id()).size()) << "a second report";
     EXPECT_TRUE(helper.running()) << "the program ended before its report was answered";
     answerDialog(box, IDOK);
@@ -42,9 +55,13 @@ TEST_P(FatalReport, OutOfMemoryIsReportedOnceAndEndsTheProgram) {
     const std::optional<DWORD> code = helper.waitForExit(kHelperReportMs);
     ASSERT_TRUE(code.has_value()) << "the program did not end after its report";
     EXPECT_EQ(static_cast<DWORD>(kFatalExitCode), *code);
+    // Over the whole life of the report: a report that took the window's messages would have
+    // raised the fault that waited in its queue.
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(faults.get(), 0))
+        << "a fault raised after the report";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FatalReport, ::testing::Values(L"", L"twice", L"two-threads"),
+INSTANTIATE_TEST_SUITE_P(Faults, FatalReport, ::testing::Values(L"once", L"twice", L"two-threads"),
                          [](const auto& info) {
                              return std::string(info.index == 0   ? "One"
                                                 : info.index == 1 ? "ASecondInTheWindowsQueue"
