@@ -5,6 +5,8 @@
 #include "tests/support/text.h"
 #include "tests/support/waits.h"
 
+#include "win32/system_library.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -14,12 +16,18 @@ namespace kelvane::test {
 
 namespace {
 
+// A function that only Wine's build of a system library exports; null on Windows.
+template <typename Function>
+Function wineFunction(const wchar_t* library, const char* name) {
+    const SystemLibrary loaded = loadSystemLibrary(library);
+    return loaded.module ? libraryFunction<Function>(loaded.module, name) : nullptr;
+}
+
 // Wine's own conversions between its Windows paths and the Unix paths behind them; both
 // answers are the process heap's.
 std::optional<std::string> unixPath(const std::wstring& path) {
     using ToUnix = char*(CDECL*)(LPCWSTR);
-    const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const auto toUnix = wineFunction<ToUnix>(L"kernel32.dll", "wine_get_unix_file_name");
     char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
     if (!unix) return std::nullopt;
     std::string result = unix;
@@ -29,8 +37,7 @@ std::optional<std::string> unixPath(const std::wstring& path) {
 
 std::optional<std::wstring> windowsPathOf(const char* unixPath) {
     using ToDos = WCHAR*(CDECL*)(LPCSTR);
-    const auto toDos = reinterpret_cast<ToDos>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    const auto toDos = wineFunction<ToDos>(L"kernel32.dll", "wine_get_dos_file_name");
     WCHAR* dos = toDos ? toDos(unixPath) : nullptr;
     if (!dos) return std::nullopt;
     std::wstring result = dos;
@@ -42,8 +49,7 @@ std::optional<std::wstring> windowsPathOf(const char* unixPath) {
 
 const char* wineVersion() {
     using Version = const char*(CDECL*)();
-    const auto version = reinterpret_cast<Version>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+    const auto version = wineFunction<Version>(L"ntdll.dll", "wine_get_version");
     return version ? version() : nullptr;
 }
 
