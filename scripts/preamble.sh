@@ -57,3 +57,23 @@ use_wine() {
 use_chinese_locale() {
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 }
+
+# start_and_await BUILD_DIR WORK_DIR SECONDS: starts BUILD_DIR's kelvane.exe under Wine (in the
+# prefix and on the display set up already), ended when the script exits, and has BUILD_DIR's
+# await_window (tests/resources) wait up to SECONDS for its window, click Initialize and wait
+# for the template to be drawn. The window's rectangle is then in WORK_DIR/rect.txt as
+# "left top width height"; fails, with await_window's log, when that did not happen in time.
+start_and_await() {
+  local build=$1 work=$2 seconds=$3 app
+  mkdir -p "$work"
+  # A GUI program under wine keeps its stdout open: never read it through a pipe.
+  wine "$build/ui/kelvane.exe" >"$work/program.log" 2>&1 </dev/null &
+  app=$!
+  at_exit "kill $app 2>/dev/null; wait $app 2>/dev/null"
+  if ! timeout $((seconds + 30)) wine "$build/tests/resources/await_window.exe" "$seconds" \
+      >"$work/rect.txt" 2>"$work/await.log" </dev/null; then
+    echo "$(basename "$0" .sh): the window of $build/ui/kelvane.exe did not come up and take the template" >&2
+    cat "$work/await.log" >&2
+    return 1
+  fi
+}
