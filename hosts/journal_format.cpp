@@ -15,7 +15,6 @@ constexpr std::uint32_t kVersion = 2;
 // Longer names no file system gives a file; a journal may hold one as long as a path, which
 // then names no file of its folder.
 constexpr std::size_t kLongestName = 255;
-constexpr std::uint32_t kLongestPath = 32767;
 
 // Writes the fields one after another.
 class JournalWriter {

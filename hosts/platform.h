@@ -6,6 +6,7 @@
 
 #include "file_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ struct FileAttributes {
     // The name is a symbolic link or another reparse point; setFileAttributes leaves it.
     bool reparsePoint = false;
 };
+
+// The longest path the W calls take, in UTF-16 units; no longer name is a file or folder.
+inline constexpr std::size_t kLongestPath = 32767;
 
 // Which file an open file is: the same on every name and every handle of it, and another
 // for a file made anew under the same name.
@@ -129,6 +133,15 @@ struct PlatformCalls {
     // at once. Nothing to report: where there is no such service, there is no cache. Allocates
     // nothing and never throws: it runs after the file is replaced.
     void (*flushResolverCache)();
+    // The folder Windows' resolver reads its hosts file from, as DataBasePath under
+    // HKLM\SYSTEM\CurrentControlSet\Services\Tcpip\Parameters names it, its variables expanded.
+    // Only read, never written. notFound where the key or the value is missing, notSupported
+    // for a value that is not a string, tooLarge for one of more than kLongestPath characters,
+    // expanded or not.
+    FileStatus (*resolverFolder)(Path& folder);
+    // Which folder (or file) the name is, as the system's own processes see the name, through
+    // any link: opened with no access to its content, shared with everybody.
+    FileStatus (*folderIdentity)(const Path& folder, FileIdentity& identity);
 
     // The shell's copy with its own dialogs. Both lists hold zero-terminated paths followed by
     // one more zero (the zeros are part of the strings).

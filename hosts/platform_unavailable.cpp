@@ -37,6 +37,8 @@ PlatformCalls makeUnavailableCalls() {
     calls.deleteFile = [](const Path&) { return kUnavailable; };
     calls.sleep = [](std::uint32_t) {};
     calls.flushResolverCache = []() {};
+    calls.resolverFolder = [](Path&) { return kUnavailable; };
+    calls.folderIdentity = [](const Path&, FileIdentity&) { return kUnavailable; };
     calls.shellFileCopy = [](const std::wstring&, const std::wstring&) {
         return ShellCopyOutcome{1, false};
     };

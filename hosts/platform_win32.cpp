@@ -373,6 +373,82 @@ void flushResolverCache() {
     if (flush) flush();
 }
 
+// HKLM\SYSTEM is one key for 32-bit and 64-bit programs alike; KEY_WOW64_64KEY asks for the
+// native view all the same, and 32-bit Windows ignores it.
+FileStatus resolverFolder(Path& folder) {
+    OwnedRegistryKey key;
+    LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                                   L"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters", 0,
+                                   KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.put());
+    if (status != ERROR_SUCCESS) return failure(static_cast<DWORD>(status));
+    // Unexpanded, whatever its type; the terminator is the call's. The value may grow between
+    // the calls.
+    const DWORD kinds = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+    Path value;
+    DWORD bytes = 0;
+    status = RegGetValueW(key.get(), nullptr, L"DataBasePath", kinds, nullptr, nullptr, &bytes);
+    while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+        value.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+        DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+        status = RegGetValueW(key.get(), nullptr, L"DataBasePath", kinds, nullptr, &value[0], &size);
+        if (status == ERROR_SUCCESS) break;
+        bytes = size;
+    }
+    if (status == ERROR_UNSUPPORTED_TYPE) return {FileError::notSupported, ERROR_UNSUPPORTED_TYPE};
+    if (status != ERROR_SUCCESS) return failure(static_cast<DWORD>(status));
+    const std::size_t end = value.find(L'\0');
+    if (end != Path::npos) value.resize(end);
+    // Both types are expanded: a REG_SZ without variables comes back as it is. The call takes
+    // no more than kLongestPath characters.
+    if (value.size() > kLongestPath) return {FileError::tooLarge, 0};
+    for (DWORD size = static_cast<DWORD>(value.size()) + 1; size <= kLongestPath + 1;) {
+        Path expanded(size, L'\0');
+        const DWORD needed = ExpandEnvironmentStringsW(value.c_str(), &expanded[0], size);
+        if (needed == 0) return failure(GetLastError());
+        if (needed <= size) {
+            expanded.resize(needed - 1);
+            folder = expanded;
+            return {};
+        }
+        size = needed;
+    }
+    return {FileError::tooLarge, 0};
+}
+
+// Turns WOW64's file system redirection off for the thread while it lives, where the process
+// runs under WOW64; a program native to its Windows has none to turn off.
+class NativeFileSystemView {
+public:
+    NativeFileSystemView() : off_(Wow64DisableWow64FsRedirection(&previous_) != FALSE) {}
+    ~NativeFileSystemView() {
+        if (off_) Wow64RevertWow64FsRedirection(previous_);
+    }
+    NativeFileSystemView(const NativeFileSystemView&) = delete;
+    NativeFileSystemView& operator=(const NativeFileSystemView&) = delete;
+
+private:
+    PVOID previous_ = nullptr;
+    bool off_;
+};
+
+// The DNS Client service, which reads the hosts file, is a native process. Under WOW64 a 32-bit
+// program's System32 is SysWOW64 (drivers\etc alone is exempt): only the native view is the service's.
+FileStatus folderIdentity(const Path& folder, FileIdentity& identity) {
+    OwnedFileHandle opened;
+    {
+        const NativeFileSystemView native;
+        opened.reset(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!opened) return failure(GetLastError());
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(opened.get(), &info)) return failure(GetLastError());
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return {};
+}
+
 ShellCopyOutcome shellFileCopy(const std::wstring& sources, const std::wstring& destinations) {
     // No owner and no flags: the shell keeps its progress, replace question and error messages.
     SHFILEOPSTRUCTW operation{};
@@ -431,6 +507,8 @@ PlatformCalls makeWin32Calls() {
     calls.deleteFile = deleteFile;
     calls.sleep = [](std::uint32_t milliseconds) { Sleep(milliseconds); };
     calls.flushResolverCache = flushResolverCache;
+    calls.resolverFolder = resolverFolder;
+    calls.folderIdentity = folderIdentity;
     calls.shellFileCopy = shellFileCopy;
     calls.activeWindow = []() -> WindowHandle { return GetActiveWindow(); };
     calls.foregroundWindow = []() -> WindowHandle { return GetForegroundWindow(); };

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "open_as_desktop_user.h"
 #include "read_warnings.h"
+#include "resolver_warning.h"
 #include "scoped_cursor.h"
 #include "text_box.h"
 
@@ -94,14 +95,23 @@ void warnReadFailed(const CommandTarget& target, const FileStatus& status) {
     }
 }
 
+// Says so where Windows reads its hosts file from another folder.
+void tellResolverFolder(HWND owner) {
+    if (const std::optional<std::wstring> warning = resolverFolderWarning()) {
+        showMessage(owner, warning->c_str(), MB_ICONWARNING);
+    }
+}
+
 // The file is read and its text made before the box is touched: running out of memory on the
-// way leaves the box as it was. What settling a cut-short Save did is told last.
+// way leaves the box as it was. What settling a cut-short Save did and a zero byte explain the
+// box and are told first; whether Windows reads the file at all, last (not for want of memory).
 void readHostsFile(const CommandTarget& target) {
     FileBytes file = readFileBytes(resolveHostsPath());
     const Settling& settled = file.settled;
     if (readFailureWarning(file.status)) {
         warnReadFailed(target, file.status);
         tellSettled(target.owner, settled, false);
+        tellResolverFolder(target.owner);
         return;
     }
     // The box ends at the first zero byte, so a Save would drop the rest of the file.
@@ -130,6 +140,7 @@ void readHostsFile(const CommandTarget& target) {
     target.state.hostsFile = read;
     tellSettled(target.owner, settled, false);
     if (cut) showMessage(target.owner, messages::kZeroByteWarning, MB_ICONWARNING);
+    tellResolverFolder(target.owner);
 }
 
 // What a Save came to, in words that are true of the file; the window then knows what the file

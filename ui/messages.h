@@ -68,6 +68,15 @@ inline constexpr wchar_t kSystemCode[] = L"系统错误代码：";
 inline constexpr wchar_t kZeroByteWarning[] =
     L"Host 文件中含有空字节，只读取了它之前的内容。保存将丢弃其后的部分。";
 
+// ---- Read: Windows reads its hosts file from another folder than the one Kelvane edits
+// (resolver_warning.h). The text ends where that folder's path follows.
+
+inline constexpr wchar_t kResolverReadsElsewhere[] =
+    L"Windows 没有读取编辑框中显示的这个 Host 文件，而是从另一个文件夹读取它的 hosts 文件。"
+    L"只要 Windows 仍从那里读取，在这里保存的条目都不会生效。\n\n"
+    L"可能有软件修改了这一设置（注册表 Tcpip\\Parameters 中的 DataBasePath）。\n\n"
+    L"Windows 读取 hosts 文件的文件夹：\n";
+
 // ---- Memory, and the end
 
 // A command stopped for want of memory; the box and the hosts file are as they were.

@@ -24,5 +24,7 @@ using OwnedSearch = Owned<HANDLE, &FindClose, &invalidHandleValue>;
 template <typename Pointer>
 using OwnedLocal = Owned<Pointer, &LocalFree>;
 using OwnedModule = Owned<HMODULE, &FreeLibrary>;
+// An open key of the registry.
+using OwnedRegistryKey = Owned<HKEY, &RegCloseKey>;
 
 }  // namespace kelvane

@@ -43,4 +43,12 @@ std::wstring readWarning(std::wstring_view cause, std::uint32_t systemCode) {
     return warning;
 }
 
+std::wstring resolverFolderWarning(std::wstring_view folder) {
+    return L"Windows 没有读取编辑框中显示的这个 Host 文件，而是从另一个文件夹读取它的 hosts 文件。"
+           L"只要 Windows 仍从那里读取，在这里保存的条目都不会生效。\n\n"
+           L"可能有软件修改了这一设置（注册表 Tcpip\\Parameters 中的 DataBasePath）。\n\n"
+           L"Windows 读取 hosts 文件的文件夹：\n" +
+           std::wstring(folder);
+}
+
 }  // namespace kelvane::e2e

@@ -83,6 +83,9 @@ inline constexpr wchar_t kTooLargeCause[] = L"Host 文件太大，Kelvane 无法
 // Read's warning for a hosts file that is there but cannot be read whole: the cause, that the
 // box is not the file, and the system's error code when there is one (not 0).
 std::wstring readWarning(std::wstring_view cause, std::uint32_t systemCode);
+// Read where Windows reads its hosts file from another folder than the hosts file's (the
+// registry's DataBasePath names it): the warning, which ends with that folder in full.
+std::wstring resolverFolderWarning(std::wstring_view folder);
 // Asked before Save writes over a hosts file that another program changed since this window
 // last read or saved it: Yes and No, No the default, the warning icon.
 inline constexpr wchar_t kChangedElsewhereQuestion[] =

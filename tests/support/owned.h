@@ -15,6 +15,7 @@ using kelvane::OwnedHandle;
 using kelvane::OwnedLocal;
 using kelvane::OwnedMemoryDc;
 using kelvane::OwnedModule;
+using kelvane::OwnedRegistryKey;
 using kelvane::OwnedSearch;
 
 inline int releaseScreenDc(HDC dc) { return ReleaseDC(nullptr, dc); }

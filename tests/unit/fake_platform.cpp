@@ -446,6 +446,28 @@ PlatformCalls makeFakeCalls() {
     };
     calls.sleep = [](std::uint32_t milliseconds) { fake->waits.push_back(milliseconds); };
     calls.flushResolverCache = []() { ++fake->resolverFlushes; };
+    calls.resolverFolder = [](Path& folder) {
+        if (!fake->resolverFolderFailure.ok()) return fake->resolverFolderFailure;
+        if (!fake->resolverFolder) return failWith(FileError::notFound);
+        folder = *fake->resolverFolder;
+        return FileStatus{};
+    };
+    // A folder is its place among `folders`, on a volume of its own; a file, its id.
+    calls.folderIdentity = [](const Path& name, FileIdentity& identity) {
+        const auto failing = fake->unopenable.find(name);
+        if (failing != fake->unopenable.end()) return failing->second;
+        const auto spelled = fake->folderSpellings.find(name);
+        const Path& folder = spelled == fake->folderSpellings.end() ? name : spelled->second;
+        const auto found = fake->folders.find(folder);
+        if (found != fake->folders.end()) {
+            identity = {2, static_cast<std::uint64_t>(std::distance(fake->folders.begin(), found))};
+            return FileStatus{};
+        }
+        const auto file = fake->files.find(entryOf(name));
+        if (file == fake->files.end()) return failWith(FileError::notFound);
+        identity = {1, file->second.id};
+        return FileStatus{};
+    };
     calls.shellFileCopy = [](const std::wstring& sources, const std::wstring& destinations) {
         ++fake->shellCalls;
         fake->shellSources = sources;

@@ -183,6 +183,16 @@ struct FakePlatform {
     // Deleting a file is refused as held this many times (a scanner holding it), then works.
     int deleteRefusals = 0;
 
+    // DataBasePath as the platform gives it, expanded; nothing: the value is missing. Where
+    // resolverFolderFailure is not ok, reading it answers that instead.
+    std::optional<Path> resolverFolder;
+    FileStatus resolverFolderFailure;
+    // Other names that the file system takes for a folder of `folders` (a short name, another
+    // case, the \\?\ form): name -> the folder's name there.
+    std::map<Path, Path> folderSpellings;
+    // Names that cannot be opened, and why; they answer so whatever they name.
+    std::map<Path, FileStatus> unopenable;
+
     std::optional<Path> systemDirectory;
     std::optional<Path> moduleFileName;
     std::optional<Path> currentDirectory;

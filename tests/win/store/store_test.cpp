@@ -634,6 +634,35 @@ TEST(HostsPath, IsTheSystemFolderThenTwoBackslashesThenDriversEtcHosts) {
     EXPECT_EQ(*raw, read.bytes);
 }
 
+// Which folder a name is, as the file system tells folders apart: the same under each name the
+// file system takes for it, and another for another folder or a file in it.
+TEST(FolderIdentity, IsTheFoldersUnderEachOfItsNames) {
+    TempFolder outer(L"kelvane-identity");
+    const Path folder = outer / L"A Folder With A Long Name";
+    ASSERT_TRUE(makeFolder(folder));
+    ASSERT_TRUE(writeFile(folder + L"\\hosts", "127.0.0.1 localhost\r\n"));
+    Path shortName(MAX_PATH, L'\0');
+    shortName.resize(GetShortPathNameW(folder.c_str(), &shortName[0], MAX_PATH));
+    ASSERT_FALSE(shortName.empty()) << "error " << GetLastError();
+    const PlatformCalls& calls = nativePlatformCalls();
+    FileIdentity own;
+    ASSERT_EQ(FileStatus(), calls.folderIdentity(folder, own));
+
+    for (const Path& name : {lower(folder) + L"\\", L"\\\\?\\" + folder, shortName,
+                             outer.path() + L"\\\\A Folder With A Long Name"}) {
+        FileIdentity identity;
+        EXPECT_EQ(FileStatus(), calls.folderIdentity(name, identity)) << narrow(name);
+        EXPECT_TRUE(own == identity) << narrow(name) << " is another folder";
+    }
+    for (const Path& name : {outer.path(), folder + L"\\hosts"}) {
+        FileIdentity identity;
+        EXPECT_EQ(FileStatus(), calls.folderIdentity(name, identity)) << narrow(name);
+        EXPECT_TRUE(own != identity) << narrow(name) << " is the folder";
+    }
+    FileIdentity none;
+    EXPECT_EQ(FileError::notFound, calls.folderIdentity(folder + L"\\none", none).cause);
+}
+
 TEST(BackupPath, WorksForAProgramInAFolderNamedInChineseAndKorean) {
     TempFolder outer(L"kelvane-backup");
     const Path programFolder = outer / L"\u5907\u4EFD \uBC31\uC5C5";  // 备份 백업

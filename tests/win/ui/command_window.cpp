@@ -76,6 +76,11 @@ void CommandWindowTest::usePlatform(void (*change)(PlatformCalls&)) {
     gSystemFolder = &systemPath_;
     PlatformCalls calls = nativePlatformCalls();
     calls.systemDirectory = []() -> std::optional<Path> { return *gSystemFolder; };
+    // Windows reads the hosts file of that folder too.
+    calls.resolverFolder = [](Path& folder) {
+        folder = *gSystemFolder + L"\\drivers\\etc";
+        return FileStatus{};
+    };
     if (change) change(calls);
     platform_.reset();
     platform_.emplace(calls);

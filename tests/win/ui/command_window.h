@@ -43,7 +43,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The native calls but the system folder, with what `change` makes of them.
+    // The native calls but the system folder, and the resolver's folder in it, with what
+    // `change` makes of them.
     void usePlatform(void (*change)(PlatformCalls&) = nullptr);
 
     CommandTarget target();
