@@ -89,6 +89,7 @@ void tellSettled(HWND owner, const Settling& settling, bool saving) {
 void warnReadFailed(const CommandTarget& target, const FileStatus& status) {
     setBoxText(target.hostBox, emptyText());
     target.state.hostsFile = unknownContent();
+    target.state.savedText = fingerprintOf({});
     if (const std::optional<std::wstring> warning = readFailureWarning(status)) {
         showMessage(target.owner, warning->c_str(), MB_ICONWARNING);
     }
@@ -107,6 +108,9 @@ void readHostsFile(const CommandTarget& target) {
     // The box ends at the first zero byte, so a Save would drop the rest of the file.
     const bool cut = file.bytes.find('\0') != ByteString::npos;
     const FileFingerprint read = file.fingerprint;
+    // What the box then holds: the bytes before the first zero byte.
+    const FileFingerprint shown =
+        fingerprintOf(std::string_view(file.bytes).substr(0, file.bytes.find('\0')));
     BoxLoad loaded = BoxLoad::refused;
     try {
         loaded = loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices);
@@ -128,6 +132,7 @@ void readHostsFile(const CommandTarget& target) {
         return;
     }
     target.state.hostsFile = read;
+    target.state.savedText = shown;
     tellSettled(target.owner, settled, false);
     if (cut) showMessage(target.owner, messages::kZeroByteWarning, MB_ICONWARNING);
 }
@@ -141,6 +146,7 @@ void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::st
         // No other command runs while the message is up: what the file holds is learnt after
         // it, so that the user does not wait for it.
         target.state.hostsFile = fingerprintOf(bytes);
+        target.state.savedText = *target.state.hostsFile;
         return;
     }
     if (outcome.holds) target.state.hostsFile = *outcome.holds;
@@ -211,6 +217,25 @@ void openHostPage(const CommandTarget&) {
 
 void openDonatePage(const CommandTarget&) {
     openAddress(makerSiteAddress(L"donate"));
+}
+
+bool hasUnsavedEdits(const CommandTarget& target) {
+    try {
+        const HostsText text = readBoxText(target.hostBox).value_or(emptyText());
+        return fingerprintOf(text) != target.state.savedText;
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+}
+
+Closing askBeforeClosing(const CommandTarget& target) {
+    if (!hasUnsavedEdits(target)) return Closing::now;
+    switch (showMessage(target.owner, messages::kUnsavedEditsQuestion,
+                        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1)) {
+    case IDYES: return Closing::afterSave;
+    case IDNO: return Closing::now;
+    default: return Closing::stay;
+    }
 }
 
 void runCommand(Command command, const CommandTarget& target) {

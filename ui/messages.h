@@ -1,6 +1,7 @@
 // Every word the program shows in a message box, in one place: the caption, and the texts of
-// Save, Read, the commands that run out of memory and the fatal report. (The window's title and
-// the controls' captions are part of its constant description, window_description.h.)
+// Save, Read, closing, the commands that run out of memory and the fatal report.
+// (The window's title and the controls' captions are part of its constant description,
+// window_description.h.)
 #pragma once
 
 namespace kelvane::messages {
@@ -67,6 +68,14 @@ inline constexpr wchar_t kSystemCode[] = L"系统错误代码：";
 // A file whose bytes stop at a zero byte, of which the box shows the part before.
 inline constexpr wchar_t kZeroByteWarning[] =
     L"Host 文件中含有空字节，只读取了它之前的内容。保存将丢弃其后的部分。";
+
+// ---- Closing, and the end of the session, with edits the hosts file does not hold
+
+// Asked with Yes (save, then close), No (close) and Cancel.
+inline constexpr wchar_t kUnsavedEditsQuestion[] =
+    L"编辑框中的修改尚未保存到 Host 文件。\n\n要在退出前保存吗？选择“否”将放弃这些修改。";
+// What Windows shows beside the program while it keeps the session from ending.
+inline constexpr wchar_t kUnsavedEditsBlockReason[] = L"编辑框中的修改尚未保存到 Host 文件。";
 
 // ---- Memory, and the end
 

@@ -94,6 +94,8 @@ public:
     // The program's main window there; nullptr on timeout.
     HWND waitForWindow(DWORD timeoutMs = kWindowShownMs);
     Program& program() { return program_; }
+    // The desktop's name, for other programs started there.
+    const std::wstring& desktop() const { return desktop_; }
 
 private:
     std::wstring desktop_;

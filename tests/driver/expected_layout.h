@@ -130,6 +130,11 @@ inline constexpr wchar_t kOutOfMemoryBoxOnlyMessage[] = L"内存不足，无法�
 inline constexpr wchar_t kOutOfMemoryReport[] =
     L"内存不足，Kelvane 无法继续运行，必须退出。编辑框中未保存的修改已丢失。";
 
+// Asked on closing while the large box holds edits that the last Read or Save did not: Yes
+// (save, then close), No and Cancel, Yes the default, the warning icon.
+inline constexpr wchar_t kUnsavedEditsQuestion[] =
+    L"编辑框中的修改尚未保存到 Host 文件。\n\n要在退出前保存吗？选择“否”将放弃这些修改。";
+
 // ---- Files and holds
 
 // The hosts file, in the system folder.
