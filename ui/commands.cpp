@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "clipboard.h"
 #include "hosts/hosts_store.h"
 #include "hosts/hosts_text.h"
 #include "messages.h"
@@ -7,8 +8,6 @@
 #include "read_warnings.h"
 #include "scoped_cursor.h"
 #include "text_box.h"
-
-#include <shellapi.h>
 
 #include <new>
 #include <optional>
@@ -20,8 +19,6 @@ namespace kelvane {
 namespace {
 
 constexpr std::wstring_view kMakerSiteHost = L"kelvane.example";
-// The shell gets this browser's window as its owner when one is open.
-constexpr wchar_t kBrowserTitle[] = L"Microsoft Internet Explorer";
 
 // The button the user answered with.
 int showMessage(HWND owner, const wchar_t* text, UINT flags) {
@@ -49,11 +46,14 @@ bool movesTheHostText(Command command) {
 }
 
 // A browser this program started would hold its administrator's token, and so would every page
-// it shows: the desktop's shell starts it with the user's own rights, when the shell answers.
-void openAddress(const std::wstring& address) {
+// it shows: only the desktop's shell starts it, with the user's own rights. When the shell does
+// not answer, the user is given the address to open.
+void openAddress(HWND owner, const std::wstring& address) {
     if (openAsDesktopUser(address).opened) return;
-    HWND owner = FindWindowExW(nullptr, nullptr, nullptr, kBrowserTitle);
-    ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const bool copied = putOnClipboard(owner, address);
+    const std::wstring text =
+        (copied ? messages::kOpenAddressCopied : messages::kOpenAddressNotCopied) + address;
+    showMessage(owner, text.c_str(), MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -211,12 +211,12 @@ void addEntry(const CommandTarget& target) {
     if (!appendBoxText(target.hostBox, entryLine(address, name))) showOutOfMemory(target.owner);
 }
 
-void openHostPage(const CommandTarget&) {
-    openAddress(makerSiteAddress(L"host"));
+void openHostPage(const CommandTarget& target) {
+    openAddress(target.owner, makerSiteAddress(L"host"));
 }
 
-void openDonatePage(const CommandTarget&) {
-    openAddress(makerSiteAddress(L"donate"));
+void openDonatePage(const CommandTarget& target) {
+    openAddress(target.owner, makerSiteAddress(L"donate"));
 }
 
 bool hasUnsavedEdits(const CommandTarget& target) {

@@ -24,5 +24,7 @@ using OwnedSearch = Owned<HANDLE, &FindClose, &invalidHandleValue>;
 template <typename Pointer>
 using OwnedLocal = Owned<Pointer, &LocalFree>;
 using OwnedModule = Owned<HMODULE, &FreeLibrary>;
+// A block of GlobalAlloc's, until the clipboard takes it over.
+using OwnedGlobal = Owned<HGLOBAL, &GlobalFree>;
 
 }  // namespace kelvane

@@ -221,6 +221,13 @@ LPCWSTR messageBoxIcon(HWND box);
 // been destroyed.
 bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs = kDialogMs);
 
+// ---- The clipboard
+
+// The text the clipboard holds; nothing when it holds none or cannot be opened.
+std::optional<std::wstring> clipboardText();
+// Empties the clipboard, so that what a program puts there is not taken for what was there.
+bool emptyClipboard();
+
 // ---- The hosts file
 
 // The hosts file of the prefix, in the system folder.

@@ -134,6 +134,14 @@ inline constexpr wchar_t kOutOfMemoryReport[] =
 // (save, then close), No and Cancel, Yes the default, the warning icon.
 inline constexpr wchar_t kUnsavedEditsQuestion[] =
     L"编辑框中的修改尚未保存到 Host 文件。\n\n要在退出前保存吗？选择“否”将放弃这些修改。";
+// Get Host and Donate where the desktop's shell cannot be reached: the page's address follows,
+// put on the clipboard, or not.
+inline constexpr wchar_t kOpenAddressCopiedMessage[] =
+    L"Kelvane 没能通过 Windows 桌面以你的身份打开这个网页。它以管理员权限运行，不会自己启动浏览器。\n\n"
+    L"网址已复制到剪贴板，请在浏览器中打开：\n";
+inline constexpr wchar_t kOpenAddressNotCopiedMessage[] =
+    L"Kelvane 没能通过 Windows 桌面以你的身份打开这个网页。它以管理员权限运行，不会自己启动浏览器。\n\n"
+    L"网址没能复制到剪贴板，请在浏览器中输入：\n";
 
 // ---- Files and holds
 

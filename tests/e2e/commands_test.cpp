@@ -10,6 +10,7 @@
 #include "tests/support/text.h"
 
 #include "recorded_browser.h"
+#include "unreachable_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -1425,6 +1426,51 @@ TEST_F(WebLinkTest, GetHostAndDonateOpenTheirPagesThroughTheDesktopShell) {
     ASSERT_TRUE(setEditText(c_.hostBox, L"still here", kIdleAnswerMs));
     EXPECT_EQ(L"still here", boxText(c_.hostBox));
     EXPECT_TRUE(dialogsOwnedBy(window_).empty());
+}
+
+// Where the desktop's shell cannot be reached, the program starts nothing itself: it gives the
+// address, on the clipboard too, for the user to open.
+class UnreachableShellTest : public WebLinkTest {
+protected:
+    void SetUp() override {
+        WebLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        shell_.emplace();
+        ASSERT_EQ("", shell_->problem());
+    }
+
+    void TearDown() override {
+        shell_.reset();
+        WebLinkTest::TearDown();
+    }
+
+    std::optional<UnreachableShell> shell_;
+};
+
+TEST_F(UnreachableShellTest, GetHostAndDonateStartNothingAndGiveTheAddressOnTheClipboard) {
+    const struct {
+        const char* button;
+        HWND MainWindowControls::*control;
+        const wchar_t* address;
+    } clicks[] = {
+        {"Get Host", &MainWindowControls::getHost, L"http://kelvane.example/?host"},
+        {"Donate", &MainWindowControls::donate, L"http://kelvane.example/?donate"},
+    };
+    for (const auto& click : clicks) {
+        ASSERT_TRUE(emptyClipboard());
+        HWND message = clickForMessage(c_.*click.control);
+        ASSERT_NE(nullptr, message) << click.button << ": no message";
+        const MessageBoxContent content = readMessageBox(message);
+        EXPECT_EQ(std::wstring(kMessageCaption), content.caption);
+        EXPECT_EQ(narrow(kOpenAddressCopiedMessage + std::wstring(click.address)), narrow(content.text))
+            << click.button;
+        EXPECT_EQ(IDI_INFORMATION, messageBoxIcon(message)) << click.button;
+        EXPECT_EQ(std::optional<std::wstring>(click.address), clipboardText()) << click.button;
+        ASSERT_TRUE(answerDialog(message, IDOK));
+    }
+    // A browser started from the program would have come by now.
+    const std::vector<BrowserStart> starts = browser_->waitForStarts(1, kInstantCommandMs);
+    EXPECT_TRUE(starts.empty()) << "a browser was started: " << describeStarts(starts);
 }
 
 }  // namespace
