@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "clipboard.h"
 #include "hosts/hosts_store.h"
 #include "hosts/hosts_text.h"
 #include "messages.h"
@@ -8,8 +9,6 @@
 #include "resolver_warning.h"
 #include "scoped_cursor.h"
 #include "text_box.h"
-
-#include <shellapi.h>
 
 #include <new>
 #include <optional>
@@ -21,8 +20,6 @@ namespace kelvane {
 namespace {
 
 constexpr std::wstring_view kMakerSiteHost = L"kelvane.example";
-// The shell gets this browser's window as its owner when one is open.
-constexpr wchar_t kBrowserTitle[] = L"Microsoft Internet Explorer";
 
 // The button the user answered with.
 int showMessage(HWND owner, const wchar_t* text, UINT flags) {
@@ -50,11 +47,14 @@ bool movesTheHostText(Command command) {
 }
 
 // A browser this program started would hold its administrator's token, and so would every page
-// it shows: the desktop's shell starts it with the user's own rights, when the shell answers.
-void openAddress(const std::wstring& address) {
+// it shows: only the desktop's shell starts it, with the user's own rights. When the shell does
+// not answer, the user is given the address to open.
+void openAddress(HWND owner, const std::wstring& address) {
     if (openAsDesktopUser(address).opened) return;
-    HWND owner = FindWindowExW(nullptr, nullptr, nullptr, kBrowserTitle);
-    ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const bool copied = putOnClipboard(owner, address);
+    const std::wstring text =
+        (copied ? messages::kOpenAddressCopied : messages::kOpenAddressNotCopied) + address;
+    showMessage(owner, text.c_str(), MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -90,6 +90,7 @@ void tellSettled(HWND owner, const Settling& settling, bool saving) {
 void warnReadFailed(const CommandTarget& target, const FileStatus& status) {
     setBoxText(target.hostBox, emptyText());
     target.state.hostsFile = unknownContent();
+    target.state.savedText = fingerprintOf({});
     if (const std::optional<std::wstring> warning = readFailureWarning(status)) {
         showMessage(target.owner, warning->c_str(), MB_ICONWARNING);
     }
@@ -117,6 +118,9 @@ void readHostsFile(const CommandTarget& target) {
     // The box ends at the first zero byte, so a Save would drop the rest of the file.
     const bool cut = file.bytes.find('\0') != ByteString::npos;
     const FileFingerprint read = file.fingerprint;
+    // What the box then holds: the bytes before the first zero byte.
+    const FileFingerprint shown =
+        fingerprintOf(std::string_view(file.bytes).substr(0, file.bytes.find('\0')));
     BoxLoad loaded = BoxLoad::refused;
     try {
         loaded = loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices);
@@ -138,6 +142,7 @@ void readHostsFile(const CommandTarget& target) {
         return;
     }
     target.state.hostsFile = read;
+    target.state.savedText = shown;
     tellSettled(target.owner, settled, false);
     if (cut) showMessage(target.owner, messages::kZeroByteWarning, MB_ICONWARNING);
     tellResolverFolder(target.owner);
@@ -152,6 +157,7 @@ void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::st
         // No other command runs while the message is up: what the file holds is learnt after
         // it, so that the user does not wait for it.
         target.state.hostsFile = fingerprintOf(bytes);
+        target.state.savedText = *target.state.hostsFile;
         return;
     }
     if (outcome.holds) target.state.hostsFile = *outcome.holds;
@@ -216,12 +222,31 @@ void addEntry(const CommandTarget& target) {
     if (!appendBoxText(target.hostBox, entryLine(address, name))) showOutOfMemory(target.owner);
 }
 
-void openHostPage(const CommandTarget&) {
-    openAddress(makerSiteAddress(L"host"));
+void openHostPage(const CommandTarget& target) {
+    openAddress(target.owner, makerSiteAddress(L"host"));
 }
 
-void openDonatePage(const CommandTarget&) {
-    openAddress(makerSiteAddress(L"donate"));
+void openDonatePage(const CommandTarget& target) {
+    openAddress(target.owner, makerSiteAddress(L"donate"));
+}
+
+bool hasUnsavedEdits(const CommandTarget& target) {
+    try {
+        const HostsText text = readBoxText(target.hostBox).value_or(emptyText());
+        return fingerprintOf(text) != target.state.savedText;
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+}
+
+Closing askBeforeClosing(const CommandTarget& target) {
+    if (!hasUnsavedEdits(target)) return Closing::now;
+    switch (showMessage(target.owner, messages::kUnsavedEditsQuestion,
+                        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1)) {
+    case IDYES: return Closing::afterSave;
+    case IDNO: return Closing::now;
+    default: return Closing::stay;
+    }
 }
 
 void runCommand(Command command, const CommandTarget& target) {

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "messages.h"
+
 namespace kelvane {
 namespace {
 
@@ -118,6 +120,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: return onSetFocus(wParam, lParam);
     case WM_CLOSE: return onClose();
     case WM_QUERYENDSESSION: return onQueryEndSession();
+    case WM_ENDSESSION: return onEndSession(wParam);
     case WM_DESTROY: return onDestroy();
     case WM_NCDESTROY: return onNcDestroy(wParam, lParam);
     default: return DefWindowProcW(window_, message, wParam, lParam);
@@ -159,17 +162,23 @@ LRESULT MainWindow::onSetCursor(WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window_, WM_SETCURSOR, wParam, lParam);
 }
 
-// Commands never overlap: a click that reaches the window while one runs (a click posted while
-// the large box fills, say) starts nothing.
 LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
     const int index = controlIndex(reinterpret_cast<HWND>(lParam));
-    if (eventsEnabled_ && !commandRunning_ && HIWORD(wParam) == BN_CLICKED && index >= 0 &&
+    if (HIWORD(wParam) == BN_CLICKED && index >= 0 &&
         kMainWindowControls[index].kind == ControlKind::button) {
-        commandRunning_ = true;
-        runCommand(kMainWindowControls[index].command, commandTarget());
-        commandRunning_ = false;
+        runAlone(kMainWindowControls[index].command);
     }
     return 0;
+}
+
+// A click that reaches the window while a command runs (a click posted while the large box
+// fills, say, or while a message box is up) starts nothing.
+void MainWindow::runAlone(Command command) {
+    if (!eventsEnabled_ || commandRunning_) return;
+    commandRunning_ = true;
+    runCommand(command, commandTarget());
+    commandRunning_ = false;
+    if (sessionEnded_ && window_) DestroyWindow(window_);
 }
 
 LRESULT MainWindow::onActivate(WPARAM wParam, LPARAM lParam) {
@@ -197,14 +206,48 @@ LRESULT MainWindow::onSetFocus(WPARAM wParam, LPARAM) {
     return 0;
 }
 
+// While the large box fills, the window closes at once: Read replaces whatever the box held.
 LRESULT MainWindow::onClose() {
-    DestroyWindow(window_);
+    if (loading_ || mayClose()) DestroyWindow(window_);
     return 0;
 }
 
-// Logging off or shutting down asks nothing: the boxes' texts are dropped as on closing.
+// A request to close while a command runs (its message box or the shell's dialog is up, or the
+// question below) is not taken: the window is disabled then, and only another program's
+// WM_CLOSE gets here.
+bool MainWindow::mayClose() {
+    if (!eventsEnabled_) return true;
+    if (commandRunning_) return false;
+    commandRunning_ = true;
+    const Closing closing = askBeforeClosing(commandTarget());
+    commandRunning_ = false;
+    if (sessionEnded_ || closing == Closing::now) return true;
+    if (closing == Closing::stay) return false;
+    // The Save button's own run: its questions and messages, and the window closes only when
+    // the file then holds the box's bytes.
+    runAlone(Command::save);
+    return window_ && !hasUnsavedEdits(commandTarget());
+}
+
+// With unsaved edits, logging off or shutting down is held up with the reason Windows shows
+// beside the program, for the user to decide; while the box fills nothing typed can be lost.
 LRESULT MainWindow::onQueryEndSession() {
-    return TRUE;
+    if (!eventsEnabled_ || loading_ || !hasUnsavedEdits(commandTarget())) return TRUE;
+    ShutdownBlockReasonCreate(window_, messages::kUnsavedEditsBlockReason);
+    return FALSE;
+}
+
+// The session ends (the user chose to end it anyway, or nothing was unsaved): the window goes
+// without writing, but never from under a running command. The session goes on: the reason is
+// taken back.
+LRESULT MainWindow::onEndSession(WPARAM ending) {
+    if (!ending) {
+        ShutdownBlockReasonDestroy(window_);
+        return 0;
+    }
+    sessionEnded_ = true;
+    if (loading_ || !commandRunning_) DestroyWindow(window_);
+    return 0;
 }
 
 LRESULT MainWindow::onDestroy() {

@@ -55,6 +55,7 @@ private:
     LRESULT onSetFocus(WPARAM wParam, LPARAM lParam);
     LRESULT onClose();
     LRESULT onQueryEndSession();
+    LRESULT onEndSession(WPARAM ending);
     LRESULT onDestroy();
     LRESULT onNcDestroy(WPARAM wParam, LPARAM lParam);
 
@@ -63,6 +64,11 @@ private:
     int firstTabStop() const;
     void moveFocus(int step);  // +1 next, -1 previous in the focus sequence
     CommandTarget commandTarget();
+    // Runs the command unless another runs: commands never overlap.
+    void runAlone(Command command);
+    // Whether a request to close may destroy the window now; asks about unsaved edits, and
+    // saves them first when the user says so.
+    bool mayClose();
 
     // The key handling before a message is dispatched; true when the key is consumed.
     bool preTranslateMessage(const MSG& message);
@@ -79,7 +85,8 @@ private:
     HINSTANCE instance_;
     HWND window_ = nullptr;
     bool eventsEnabled_ = false;  // clicks reach their commands only while this is set
-    bool commandRunning_ = false;  // a command runs: no click starts another
+    bool commandRunning_ = false;  // a command, or the question on closing, runs: no other starts
+    bool sessionEnded_ = false;  // Windows ends the session: the window goes once no command runs
     bool loading_ = false;  // the window handles its messages between slices of a long load
     HWND rememberedFocus_ = nullptr;
     CommandState commandState_;

@@ -1,6 +1,7 @@
 // Every word the program shows in a message box, in one place: the caption, and the texts of
-// Save, Read, the commands that run out of memory and the fatal report. (The window's title and
-// the controls' captions are part of its constant description, window_description.h.)
+// Save, Read, closing, the web links, the commands that run out of memory and the fatal report.
+// (The window's title and the controls' captions are part of its constant description,
+// window_description.h.)
 #pragma once
 
 namespace kelvane::messages {
@@ -76,6 +77,23 @@ inline constexpr wchar_t kResolverReadsElsewhere[] =
     L"只要 Windows 仍从那里读取，在这里保存的条目都不会生效。\n\n"
     L"可能有软件修改了这一设置（注册表 Tcpip\\Parameters 中的 DataBasePath）。\n\n"
     L"Windows 读取 hosts 文件的文件夹：\n";
+
+// ---- Closing, and the end of the session, with edits the hosts file does not hold
+
+// Asked with Yes (save, then close), No (close) and Cancel.
+inline constexpr wchar_t kUnsavedEditsQuestion[] =
+    L"编辑框中的修改尚未保存到 Host 文件。\n\n要在退出前保存吗？选择“否”将放弃这些修改。";
+// What Windows shows beside the program while it keeps the session from ending.
+inline constexpr wchar_t kUnsavedEditsBlockReason[] = L"编辑框中的修改尚未保存到 Host 文件。";
+
+// ---- Get Host and Donate, when the desktop's shell does not open the page. The address follows.
+
+inline constexpr wchar_t kOpenAddressCopied[] =
+    L"Kelvane 没能通过 Windows 桌面以你的身份打开这个网页。它以管理员权限运行，不会自己启动浏览器。\n\n"
+    L"网址已复制到剪贴板，请在浏览器中打开：\n";
+inline constexpr wchar_t kOpenAddressNotCopied[] =
+    L"Kelvane 没能通过 Windows 桌面以你的身份打开这个网页。它以管理员权限运行，不会自己启动浏览器。\n\n"
+    L"网址没能复制到剪贴板，请在浏览器中输入：\n";
 
 // ---- Memory, and the end
 

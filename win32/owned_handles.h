@@ -26,5 +26,7 @@ using OwnedLocal = Owned<Pointer, &LocalFree>;
 using OwnedModule = Owned<HMODULE, &FreeLibrary>;
 // An open key of the registry.
 using OwnedRegistryKey = Owned<HKEY, &RegCloseKey>;
+// A block of GlobalAlloc's, until the clipboard takes it over.
+using OwnedGlobal = Owned<HGLOBAL, &GlobalFree>;
 
 }  // namespace kelvane

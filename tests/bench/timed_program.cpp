@@ -32,7 +32,11 @@ std::unique_ptr<TimedProgram> TimedProgram::start(const std::wstring& exe, std::
 TimedProgram::~TimedProgram() {
     if (program_.running() && IsWindow(window_)) {
         e2e::closeByTitleBar(window_);
-        program_.waitForExit(test::kProcessEndsMs);
+        // Closing asks about what the benchmark left in the large box: it is dropped.
+        test::waitUntil([&] {
+            for (HWND question : e2e::dialogsOwnedBy(window_)) e2e::answerDialog(question, IDNO, 0);
+            return !program_.running();
+        }, test::kProcessEndsMs);
     }
     // The program's destructor ends a process that would not go.
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <utility>
 
 namespace kelvane::e2e {
@@ -625,6 +626,42 @@ bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs) {
         return false;
     }
     return waitUntil([&] { return !IsWindow(dialog); }, timeoutMs);
+}
+
+// ---- The clipboard
+
+namespace {
+
+class OpenedClipboard {
+public:
+    OpenedClipboard() : open_(OpenClipboard(nullptr) != FALSE) {}
+    OpenedClipboard(const OpenedClipboard&) = delete;
+    OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+    ~OpenedClipboard() {
+        if (open_) CloseClipboard();
+    }
+    bool open() const { return open_; }
+
+private:
+    bool open_;
+};
+
+}  // namespace
+
+std::optional<std::wstring> clipboardText() {
+    const OpenedClipboard clipboard;
+    if (!clipboard.open()) return std::nullopt;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const auto* text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+    if (!text) return std::nullopt;
+    std::wstring copy(text, wcsnlen(text, GlobalSize(data) / sizeof(wchar_t)));
+    GlobalUnlock(data);
+    return copy;
+}
+
+bool emptyClipboard() {
+    const OpenedClipboard clipboard;
+    return clipboard.open() && EmptyClipboard();
 }
 
 // ---- The hosts file

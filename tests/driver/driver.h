@@ -94,6 +94,8 @@ public:
     // The program's main window there; nullptr on timeout.
     HWND waitForWindow(DWORD timeoutMs = kWindowShownMs);
     Program& program() { return program_; }
+    // The desktop's name, for other programs started there.
+    const std::wstring& desktop() const { return desktop_; }
 
 private:
     std::wstring desktop_;
@@ -218,6 +220,13 @@ LPCWSTR messageBoxIcon(HWND box);
 // Answers the dialog with the button of this id (IDOK, IDYES, ...) and waits until it has
 // been destroyed.
 bool answerDialog(HWND dialog, int buttonId, DWORD timeoutMs = kDialogMs);
+
+// ---- The clipboard
+
+// The text the clipboard holds; nothing when it holds none or cannot be opened.
+std::optional<std::wstring> clipboardText();
+// Empties the clipboard, so that what a program puts there is not taken for what was there.
+bool emptyClipboard();
 
 // ---- The hosts file
 

@@ -133,6 +133,19 @@ inline constexpr wchar_t kOutOfMemoryBoxOnlyMessage[] = L"内存不足，无法�
 inline constexpr wchar_t kOutOfMemoryReport[] =
     L"内存不足，Kelvane 无法继续运行，必须退出。编辑框中未保存的修改已丢失。";
 
+// Asked on closing while the large box holds edits that the last Read or Save did not: Yes
+// (save, then close), No and Cancel, Yes the default, the warning icon.
+inline constexpr wchar_t kUnsavedEditsQuestion[] =
+    L"编辑框中的修改尚未保存到 Host 文件。\n\n要在退出前保存吗？选择“否”将放弃这些修改。";
+// Get Host and Donate where the desktop's shell cannot be reached: the page's address follows,
+// put on the clipboard, or not.
+inline constexpr wchar_t kOpenAddressCopiedMessage[] =
+    L"Kelvane 没能通过 Windows 桌面以你的身份打开这个网页。它以管理员权限运行，不会自己启动浏览器。\n\n"
+    L"网址已复制到剪贴板，请在浏览器中打开：\n";
+inline constexpr wchar_t kOpenAddressNotCopiedMessage[] =
+    L"Kelvane 没能通过 Windows 桌面以你的身份打开这个网页。它以管理员权限运行，不会自己启动浏览器。\n\n"
+    L"网址没能复制到剪贴板，请在浏览器中输入：\n";
+
 // ---- Files and holds
 
 // The hosts file, in the system folder.

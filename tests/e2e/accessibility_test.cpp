@@ -22,9 +22,14 @@ protected:
     }
 
     // Closes the window as Esc or the Close button do, and expects the program to end at once
-    // with status 0.
-    void expectCleanClose() {
+    // with status 0; with unsaved edits in the large box, once its question is answered No.
+    void expectCleanClose(bool unsavedEdits = false) {
         ASSERT_TRUE(PostMessageW(window_, WM_CLOSE, 0, 0));
+        if (unsavedEdits) {
+            HWND question = waitForDialog(window_);
+            ASSERT_NE(nullptr, question) << "no question about the large box's edits";
+            ASSERT_TRUE(answerDialog(question, IDNO));
+        }
         const std::optional<DWORD> status = program_.waitForExit(kEndAfterCloseMs);
         ASSERT_TRUE(status.has_value()) << "still running " << kEndAfterCloseMs << " ms after WM_CLOSE";
         EXPECT_EQ(0u, *status);
@@ -57,7 +62,7 @@ TEST_F(AccessibilityTest, EachBoxIsReadWithItsNameItsRoleAndItsText) {
         EXPECT_EQ("\"" + narrow(typed) + "\"", shownValue(after));
         EXPECT_EQ(narrow(expectedAccessibleName(expected)), shownName(after));
     }
-    expectCleanClose();
+    expectCleanClose(true);
 }
 
 TEST_F(AccessibilityTest, EachButtonIsReadWithItsCaptionAsItsName) {

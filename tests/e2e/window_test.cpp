@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvane::e2e {
@@ -271,43 +274,151 @@ TEST_F(WindowTest, SpaceClicksTheFocusedButtonAndEnterDoesNot) {
         << "the space bar on 钮_初始化 did not run its command";
 }
 
-TEST_F(WindowTest, AgreesToEndTheSessionWithoutAsking) {
-    DWORD_PTR answer = FALSE;
-    ASSERT_TRUE(SendMessageTimeoutW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
-                                    SMTO_ABORTIFHUNG, kIdleAnswerMs, &answer));
-    EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer);
-    EXPECT_TRUE(dialogsOwnedBy(window_).empty());
-}
-
+// Every way a user or another program asks the window to close. A key closes with the focus
+// where it is: in 编辑框_Host, or on 钮_读取 with onAButton.
 struct Closing {
     const char* how;
-    bool (*close)(HWND window, const MainWindowControls& controls);
+    bool (*close)(HWND window);
+    bool onAButton;
+    bool byKey;  // a key asked, and a key answers the question: Esc; otherwise its 取消
 };
 
 const Closing kClosings[] = {
-    {"Esc while typing in 编辑框_Host",
-     [](HWND w, const MainWindowControls&) {
-         return typeText(w, L"unsaved") && pressKey(w, Key{VK_ESCAPE});
-     }},
-    {"Esc on a button",
-     [](HWND w, const MainWindowControls&) {
-         return pressKey(w, Key{VK_TAB}) && pressKey(w, Key{VK_ESCAPE});
-     }},
-    {"the Close button", [](HWND w, const MainWindowControls&) { return closeByTitleBar(w); }},
-    {"Alt+F4", [](HWND w, const MainWindowControls&) { return pressKey(w, Key{VK_F4, false, false, true}); }},
+    {"Esc in 编辑框_Host", [](HWND w) { return pressKey(w, Key{VK_ESCAPE}); }, false, true},
+    {"Esc on a button", [](HWND w) { return pressKey(w, Key{VK_ESCAPE}); }, true, true},
+    {"Alt+F4", [](HWND w) { return pressKey(w, Key{VK_F4, false, false, true}); }, false, true},
+    {"the window menu's Close", [](HWND w) { return closeByTitleBar(w); }, false, false},
+    {"a click on the Close button",
+     [](HWND w) {
+         const std::optional<POINT> button = closeButtonPoint(w);
+         return button && clickWithMouse(w, *button);
+     },
+     false, false},
+    // As the taskbar and Task Manager's End task ask a window to close.
+    {"WM_CLOSE from another program", [](HWND w) { return PostMessageW(w, WM_CLOSE, 0, 0) != 0; },
+     false, false},
 };
 
-class ClosingTest : public WindowTest, public ::testing::WithParamInterface<Closing> {};
+void PrintTo(const Closing& c, std::ostream* out) { *out << c.how; }
 
-TEST_P(ClosingTest, EndsTheProgramAtOnceWithStatusZero) {
-    ASSERT_TRUE(GetParam().close(window_, controls_));
+class ClosingTest : public WindowTest, public ::testing::WithParamInterface<Closing> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure() || !GetParam().onAButton) return;
+        expectFocusAfter(Key{VK_TAB}, controls_.read, "钮_读取");
+    }
+
+    // The large box's selection: its start and end, the caret at the end.
+    std::pair<DWORD, DWORD> selection() {
+        DWORD start = 0, end = 0;
+        SendMessageTimeoutW(controls_.hostBox, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                            reinterpret_cast<LPARAM>(&end), SMTO_NORMAL, kAnswerMs, nullptr);
+        return {start, end};
+    }
+};
+
+// Typing and deleting it again leaves nothing unsaved.
+TEST_P(ClosingTest, WithNothingUnsavedEndsTheProgramAtOnceWithStatusZero) {
+    const Closing& c = GetParam();
+    ASSERT_TRUE(editAsAUser(controls_.hostBox, L"", kAnswerMs));
+    ASSERT_NE(0, SendMessageW(controls_.hostBox, EM_GETMODIFY, 0, 0)) << "nothing was typed";
+    ASSERT_TRUE(c.close(window_)) << c.how;
     const std::optional<DWORD> status = program_.waitForExit(kEndAfterCloseMs);
-    ASSERT_TRUE(status.has_value()) << "still running after " << GetParam().how;
-    EXPECT_EQ(0u, *status) << GetParam().how;
+    ASSERT_TRUE(status.has_value()) << "still running after " << c.how;
+    EXPECT_EQ(0u, *status) << c.how;
     EXPECT_TRUE(dialogsOwnedBy(window_).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, ClosingTest, ::testing::ValuesIn(kClosings));
+// With edits, every way asks the one question, and a second request while it is up asks
+// nothing more; Cancel, or Esc on the question, gives the box back as it was.
+TEST_P(ClosingTest, WithUnsavedEditsAsksFirstAndCancelGivesTheBoxBack) {
+    const Closing& c = GetParam();
+    ASSERT_TRUE(editAsAUser(controls_.hostBox, L"127.0.0.1\tunsaved.example", kAnswerMs));
+    const std::wstring text = boxText(controls_.hostBox);
+    const std::pair<DWORD, DWORD> selected = selection();
+    ASSERT_NE(selected.first, selected.second) << "no selection to keep";
+    const HWND focus = focusOf(window_);
+
+    ASSERT_TRUE(c.close(window_)) << c.how;
+    HWND question = waitForDialog(window_);
+    ASSERT_NE(nullptr, question) << "no question after " << c.how;
+    const MessageBoxContent content = readMessageBox(question);
+    EXPECT_EQ(std::wstring(kMessageCaption), content.caption);
+    EXPECT_EQ(narrow(kUnsavedEditsQuestion), narrow(content.text));
+    EXPECT_EQ(IDI_WARNING, messageBoxIcon(question));
+    // Yes the default: the one default push button.
+    for (int button : {IDYES, IDNO, IDCANCEL}) {
+        HWND control = GetDlgItem(question, button);
+        ASSERT_NE(nullptr, control) << "no button " << button;
+        const LONG type = style(control) & BS_TYPEMASK;
+        EXPECT_EQ(button == IDYES ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, type) << "button " << button;
+    }
+    EXPECT_FALSE(IsWindowEnabled(window_)) << "the question must be modal";
+
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(window_, WM_CLOSE, 0, 0, SMTO_NORMAL, kAnswerMs, &ignored));
+    EXPECT_EQ(std::vector<HWND>{question}, dialogsOwnedBy(window_)) << "a second request to close";
+
+    if (c.byKey) {
+        ASSERT_TRUE(pressKey(question, Key{VK_ESCAPE}));
+        ASSERT_TRUE(waitUntil([&] { return !IsWindow(question); }, kDialogMs)) << "Esc left the question";
+    } else {
+        ASSERT_TRUE(answerDialog(question, IDCANCEL));
+    }
+    ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(window_) != FALSE; }, kWindowStateMs));
+    EXPECT_TRUE(program_.running()) << c.how;
+    EXPECT_EQ(narrow(text), narrow(boxText(controls_.hostBox))) << c.how;
+    EXPECT_EQ(selected, selection()) << c.how;
+    EXPECT_EQ(focus, eventually([&] { return focusOf(window_); }, focus, kFocusMovesMs))
+        << c.how << ": expected the focus back on " << describeWindow(focus, window_, controls_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, ClosingTest, ::testing::ValuesIn(kClosings),
+                         [](const auto& info) { return test::caseName(info.param.how); });
+
+// The session's end as Windows asks it, through Wine's own wineboot on a desktop of the
+// program's own (on the seat's desktop, every window there would be asked and end with it).
+struct SessionEnd {
+    const char* what;
+    const wchar_t* edits;  // nullptr: nothing unsaved
+};
+
+class SessionEndTest : public ::testing::TestWithParam<SessionEnd> {};
+
+TEST_P(SessionEndTest, EndsWithNothingUnsavedAndIsRefusedWithUnsavedEdits) {
+    if (!underWine()) GTEST_SKIP() << "the session's end is Wine's wineboot here";
+    const SessionEnd& se = GetParam();
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.ok());
+    ProgramOnOwnDesktop own(folder.exePath(), 1366, 768);
+    HWND window = own.waitForWindow();
+    ASSERT_NE(nullptr, window) << "no window on a desktop of its own";
+    const MainWindowControls controls = findControls(window);
+    ASSERT_EQ(nullptr, missingControl(controls)) << missingControl(controls);
+    if (se.edits) {
+        ASSERT_TRUE(setEditText(controls.hostBox, se.edits));
+    }
+
+    Process wineboot;
+    ASSERT_TRUE(wineboot.startCommandLine(L"wineboot.exe --end-session", L"", own.desktop()));
+    const std::optional<DWORD> ended = wineboot.waitForExit(kRunToEndMs);
+    ASSERT_TRUE(ended.has_value()) << se.what << ": wineboot did not end";
+    if (!se.edits) {
+        EXPECT_EQ(0u, *ended) << se.what << ": expected the session to end";
+        EXPECT_EQ(std::optional<DWORD>(0), own.program().waitForExit(kEndAfterCloseMs)) << se.what;
+        return;
+    }
+    EXPECT_EQ(1u, *ended) << se.what << ": expected the program to hold the session up";
+    EXPECT_TRUE(own.program().running()) << se.what;
+    EXPECT_EQ(narrow(se.edits), narrow(boxText(controls.hostBox))) << se.what;
+    EXPECT_TRUE(dialogsOwnedBy(window).empty()) << se.what << ": a question at the session's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, SessionEndTest,
+                         ::testing::Values(SessionEnd{"nothing unsaved", nullptr},
+                                           SessionEnd{"unsaved edits", L"127.0.0.1\tunsaved.example"}),
+                         [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST_F(WindowTest, TwoCopiesRunSideBySide) {
     ProgramFolder secondFolder;

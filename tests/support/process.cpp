@@ -25,10 +25,12 @@ bool Process::start(const std::wstring& exe, const std::wstring& arguments,
     return startCommandLine(std::move(commandLine), workingFolder);
 }
 
-bool Process::startCommandLine(std::wstring commandLine, const std::wstring& workingFolder) {
+bool Process::startCommandLine(std::wstring commandLine, const std::wstring& workingFolder,
+                               std::wstring desktop) {
     end();
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    if (!desktop.empty()) startup.lpDesktop = &desktop[0];
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,

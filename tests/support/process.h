@@ -24,8 +24,10 @@ public:
     // Starts "exe" arguments; in workingFolder, or where this process works for an empty one.
     bool start(const std::wstring& exe, const std::wstring& arguments = L"",
                const std::wstring& workingFolder = L"");
-    // Starts a whole command line, as the shell would run it (an uninstall entry's, say).
-    bool startCommandLine(std::wstring commandLine, const std::wstring& workingFolder = L"");
+    // Starts a whole command line, as the shell would run it (an uninstall entry's, say); on
+    // the named desktop of this process's window station, or on this process's for an empty one.
+    bool startCommandLine(std::wstring commandLine, const std::wstring& workingFolder = L"",
+                          std::wstring desktop = L"");
     // Takes over a process started by somebody else.
     bool adopt(DWORD processId);
 

@@ -1,7 +1,9 @@
 // Get Host and Donate run in this process, on a thread of the test's choosing: the desktop's
 // shell opens the page when the thread is in an apartment, as the program's is; where COM cannot
-// answer (an OleInitialize that failed at start-up), this process opens it itself. The
-// recorder, the shell's handler of http addresses meanwhile, logs who started it.
+// answer (an OleInitialize that failed at start-up), nothing is started, and the address is
+// shown and put on the clipboard. The recorder, the shell's handler of http addresses
+// meanwhile, logs who started it.
+#include "command_window.h"
 #include "ui/commands.h"
 #include "ui/open_as_desktop_user.h"
 #include "ui/text_box_descriptions.h"
@@ -17,6 +19,7 @@
 
 #include <ole2.h>
 
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -44,11 +47,13 @@ const char* describe(Apartment apartment) {
     return apartment == Apartment::ole ? "OLE on the thread" : "no COM on the thread";
 }
 
-// Runs work on a new thread in that apartment, to its end. The thread's answer to
+// Runs work on a new thread in that apartment, to its end, while this thread handles what its
+// windows are sent meanwhile (a message box owned by one of them). The thread's answer to
 // CoGetApartmentType before work: no apartment at all is CO_E_NOTINITIALIZED; an OLE thread's
 // own is S_OK.
 HRESULT runOnThread(Apartment apartment, const std::function<void()>& work) {
     HRESULT state = E_FAIL;
+    std::atomic<bool> done{false};
     std::thread thread([&] {
         const HRESULT ole = apartment == Apartment::ole ? OleInitialize(nullptr) : E_FAIL;
         APTTYPE type{};
@@ -56,20 +61,33 @@ HRESULT runOnThread(Apartment apartment, const std::function<void()>& work) {
         state = CoGetApartmentType(&type, &qualifier);
         work();
         if (SUCCEEDED(ole)) OleUninitialize();
+        done = true;
     });
+    while (!done) {
+        test::pumpMessages();
+        Sleep(1);
+    }
     thread.join();
     return state;
 }
 
+// The clipboard held open by this thread while this lives, as another program may hold it.
+class HeldClipboard {
+public:
+    HeldClipboard() : held_(OpenClipboard(nullptr) != FALSE) {}
+    HeldClipboard(const HeldClipboard&) = delete;
+    HeldClipboard& operator=(const HeldClipboard&) = delete;
+    ~HeldClipboard() {
+        if (held_) CloseClipboard();
+    }
+    bool held() const { return held_; }
+
+private:
+    bool held_;
+};
+
 HRESULT expectedState(Apartment apartment) {
     return apartment == Apartment::ole ? S_OK : CO_E_NOTINITIALIZED;
-}
-
-// This program's file name, lower case.
-std::string thisProgramName() {
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size())));
-    return narrow(lower(path.substr(path.find_last_of(L'\\') + 1)));
 }
 
 class WebLinkInProcess : public ::testing::Test {
@@ -107,31 +125,60 @@ protected:
     CommandState state_;
 };
 
-TEST_F(WebLinkInProcess, TheShellOpensThePageAndThisProcessOnlyWhenCOMCannotAnswer) {
+// Where COM cannot answer, the address is given, on the clipboard too unless another program
+// holds the clipboard; the message says which.
+TEST_F(WebLinkInProcess, TheShellOpensThePageAndWhereCOMCannotAnswerTheAddressIsGiven) {
     const struct {
         Apartment apartment;
         const char* button;
         void (*command)(const CommandTarget&);
         const wchar_t* address;
-        bool byTheShell;
+        bool clipboardHeld;
     } cases[] = {
-        {Apartment::ole, "Get Host", openHostPage, L"http://kelvane.example/?host", true},
+        {Apartment::ole, "Get Host", openHostPage, L"http://kelvane.example/?host", false},
         {Apartment::none, "Donate", openDonatePage, L"http://kelvane.example/?donate", false},
-        {Apartment::none, "Get Host", openHostPage, L"http://kelvane.example/?host", false},
-        {Apartment::ole, "Donate", openDonatePage, L"http://kelvane.example/?donate", true},
+        {Apartment::none, "Get Host", openHostPage, L"http://kelvane.example/?host", true},
+        {Apartment::ole, "Donate", openDonatePage, L"http://kelvane.example/?donate", false},
     };
-    const std::string self = thisProgramName();
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const auto& c = cases[i];
-        const std::string what = std::string(c.button) + ", " + describe(c.apartment);
+    std::vector<std::wstring> opened;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.button) + ", " + describe(c.apartment) +
+                                 (c.clipboardHeld ? ", the clipboard held" : "");
+        ASSERT_TRUE(e2e::emptyClipboard()) << what;
+        std::optional<test::MessageAnswerer> answerer;
+        if (c.apartment == Apartment::none) answerer.emplace(window_);
+        std::optional<HeldClipboard> held;
+        if (c.clipboardHeld) {
+            held.emplace();
+            ASSERT_TRUE(held->held()) << what;
+        }
         const HRESULT state = runOnThread(c.apartment, [&] { c.command(target()); });
+        held.reset();
         ASSERT_EQ(hresultText(expectedState(c.apartment)), hresultText(state)) << what;
+        if (c.apartment == Apartment::ole) {
+            opened.push_back(c.address);
+            EXPECT_FALSE(e2e::clipboardText().has_value()) << what << ": something on the clipboard";
+            continue;
+        }
+        const e2e::MessageBoxContent& content = answerer->content();
+        EXPECT_EQ(std::wstring(e2e::kMessageCaption), content.caption) << what;
+        const std::wstring expected =
+            (c.clipboardHeld ? e2e::kOpenAddressNotCopiedMessage : e2e::kOpenAddressCopiedMessage) +
+            std::wstring(c.address);
+        EXPECT_EQ(narrow(expected), narrow(content.text)) << what;
+        EXPECT_EQ(IDI_INFORMATION, answerer->icon()) << what;
+        const std::optional<std::wstring> clipboard = e2e::clipboardText();
+        EXPECT_EQ(c.clipboardHeld ? std::nullopt : std::optional<std::wstring>(c.address), clipboard)
+            << what;
+    }
 
-        const std::vector<BrowserStart> starts =
-            browser_->waitForStarts(i + 1, test::kSmallCommandMs);
-        ASSERT_EQ(i + 1, starts.size()) << what << ": " << describeStarts(starts);
-        EXPECT_EQ(narrow(c.address), narrow(starts[i].address)) << what;
-        EXPECT_EQ(c.byTheShell ? "explorer.exe" : self, narrow(lower(starts[i].parent))) << what;
+    // The shell's openings alone started the browser, each from the desktop's shell.
+    const std::vector<BrowserStart> starts =
+        browser_->waitForStarts(opened.size() + 1, test::kInstantCommandMs);
+    ASSERT_EQ(opened.size(), starts.size()) << describeStarts(starts);
+    for (size_t i = 0; i < opened.size(); ++i) {
+        EXPECT_EQ(narrow(opened[i]), narrow(starts[i].address));
+        EXPECT_EQ("explorer.exe", narrow(lower(starts[i].parent)));
     }
 }
 
