@@ -41,12 +41,15 @@ enum class FileError {
 // The outcome of one file call or operation. The platform's own error number stays beside the
 // cause (GetLastError's code on Windows), so that nothing is lost in the classification; it is
 // 0 where the program itself found the fault.
-struct FileStatus {
+struct [[nodiscard]] FileStatus {
     FileError cause = FileError::none;
     std::uint32_t systemCode = 0;
 
     bool ok() const { return cause == FileError::none; }
 };
+
+// Where a caller has no use for an outcome, it says why in these words.
+inline void ignoreOutcome(const FileStatus& /*status*/, const char* /*why*/) {}
 
 // What a Save left of the file, whatever its status says.
 enum class FileLeft {

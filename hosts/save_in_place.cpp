@@ -29,7 +29,7 @@ InPlaceOutcome rewriteUnderJournal(OwnedPlatformFile& held, const Path& path, co
     if (!status.ok()) return {status, FileLeft::asItWas};
     // The journal's name must outlive a power cut as its bytes do; where the platform cannot say
     // so, the file's own flush is all there is.
-    calls.flushFolder(folder);
+    ignoreOutcome(calls.flushFolder(folder), "the journal's own flush is all there is then");
 
     status = writeOverThrough(held.get(), bytes, block, retries);
     FileLeft left = FileLeft::replaced;
@@ -40,9 +40,11 @@ InPlaceOutcome rewriteUnderJournal(OwnedPlatformFile& held, const Path& path, co
         }
         left = FileLeft::asItWas;
     }
-    markJournalFinished(journal.get());
+    ignoreOutcome(markJournalFinished(journal.get()), "a journal in force beside a whole file changes nothing");
     // While the file is still held, so that nobody meets it changed and the journal gone at once.
-    if (journal.remove(retries).ok()) calls.flushFolder(folder);
+    if (journal.remove(retries).ok()) {
+        ignoreOutcome(calls.flushFolder(folder), "a journal a power cut brings back is settled by the next Read");
+    }
     return {status, left};
 }
 

@@ -18,7 +18,9 @@ FileStatus markJournalFinished(FileHandle journal) {
 
 void removeJournal(const Path& journalPath, const Path& folder, HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
-    if (retries.run([&] { return calls.deleteFile(journalPath); }).ok()) calls.flushFolder(folder);
+    if (retries.run([&] { return calls.deleteFile(journalPath); }).ok()) {
+        ignoreOutcome(calls.flushFolder(folder), "a journal a power cut brings back is settled again");
+    }
 }
 
 }  // namespace kelvane

@@ -72,8 +72,8 @@ Settling settleHeld(const SaveJournal& journal, JournalFinding finding, const Fi
     if (restoring) {
         status = writeOverThrough(file.get(), journal.oldBytes, block, retries);
         if (!status.ok()) return settlingFailed(status);
-        markJournalFinished(marker.get());
-        marker.close();
+        ignoreOutcome(markJournalFinished(marker.get()), "a journal in force beside the old bytes changes nothing");
+        ignoreOutcome(marker.close(), "the handle is gone whatever the close says");
     } else {
         status = calls.flushFile(file.get());
         if (!status.ok()) return {};
@@ -126,7 +126,7 @@ Settling settleJournal(const Path& path, HoldRetries& retries) {
     status = calls.openFileInfo(file.get(), info);
     if (!status.ok()) return settlingFailed(status);
     if (info.identity != journal->identity) {
-        file.close();
+        ignoreOutcome(file.close(), "the handle is gone whatever the close says");
         return keepAside(*journal, journalPath, folder, retries);
     }
     ByteString now;
@@ -135,7 +135,7 @@ Settling settleJournal(const Path& path, HoldRetries& retries) {
     status = readWhole(file.get(), limit, now, retries);
     // Longer than the write could have made it.
     if (status.cause == FileError::tooLarge) {
-        file.close();
+        ignoreOutcome(file.close(), "the handle is gone whatever the close says");
         return keepAside(*journal, journalPath, folder, retries);
     }
     if (!status.ok()) return settlingFailed(status);

@@ -38,7 +38,7 @@ inline std::size_t readBlockFor(std::size_t fileBytes) {
 }
 
 inline void closePlatformFile(FileHandle file) {
-    platformCalls().closeFile(file);
+    ignoreOutcome(platformCalls().closeFile(file), "an owner that lets go on its way out has no one to tell");
 }
 
 // Closes its file on every path out; close() reports the platform's answer where it matters.

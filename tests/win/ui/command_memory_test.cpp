@@ -89,8 +89,9 @@ TEST_F(CommandMemory, ReadThatRunsOutOfMemoryAfterPuttingTheFileBackSaysBoth) {
     FileHandle file = nullptr;
     OpenFileInfo info;
     ASSERT_TRUE(nativePlatformCalls().openFile(hosts_, FileOpen::attributesOnly, file).ok());
-    nativePlatformCalls().openFileInfo(file, info);
-    nativePlatformCalls().closeFile(file);
+    const FileStatus found = nativePlatformCalls().openFileInfo(file, info);
+    ignoreOutcome(nativePlatformCalls().closeFile(file), "the handle is gone whatever the close says");
+    ASSERT_TRUE(found.ok());
     ASSERT_TRUE(writeFile(folderOf(hosts_) + L"\\" + e2e::kSaveJournalName,
                           journalHeader(L"hosts", info.identity, kMegabyte, fresh) + kMegabyte));
     ASSERT_TRUE(writeFile(hosts_, fresh + kMegabyte.substr(fresh.size())));
