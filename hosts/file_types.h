@@ -29,7 +29,8 @@ enum class FileError {
     readOnly,       // the file carries the read-only attribute
     notAFile,       // the name is a folder
     notSupported,   // the file system keeps no such thing (security on FAT, say)
-    tooLarge,       // more bytes than the program can hold
+    tooLarge,       // more bytes than the program reads (kMaxFileBytes) or than it asked for
+    outOfMemory,    // the memory left cannot hold what the step needs
     readFailed,     // the size query or a read failed, or the file ended before its size
     writeFailed,    // a write failed or took fewer bytes than it was given
     notVerified,    // read back, the file does not hold what was written

@@ -31,12 +31,16 @@ FileBytes readWholeFile(const Path& path) {
     read.settled = settleJournal(path, retries);
     read.status = read.settled.status;
     if (!read.status.ok()) return read;
-    OwnedPlatformFile file;
-    read.status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
-    if (read.status.cause == FileError::notFound) read.fingerprint = missingFile();
-    if (!read.status.ok()) return read;
-    read.status = readWhole(file.get(), kMaxFileBytes, read.bytes, retries);
-    if (read.status.ok()) read.status = failedAs(FileError::readFailed, file.close());
+    try {
+        OwnedPlatformFile file;
+        read.status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+        if (read.status.cause == FileError::notFound) read.fingerprint = missingFile();
+        if (!read.status.ok()) return read;
+        read.status = readWhole(file.get(), kMaxFileBytes, read.bytes, retries);
+        if (read.status.ok()) read.status = failedAs(FileError::readFailed, file.close());
+    } catch (const std::bad_alloc&) {
+        read.status = {FileError::outOfMemory, 0};
+    }
     if (!read.status.ok()) {
         read.bytes.clear();
         return read;
@@ -115,7 +119,7 @@ FileBytes readFileBytes(const Path& path) noexcept {
         return readWholeFile(path);
     } catch (const std::bad_alloc&) {
         // Settling allocates all it needs before it writes anything.
-        failed.status = {FileError::tooLarge, 0};
+        failed.status = {FileError::outOfMemory, 0};
         return failed;
     }
 }
@@ -143,7 +147,7 @@ SaveOutcome writeFileBytes(const Path& path, std::string_view bytes,
         return writeWholeFile(path, bytes, expected);
     } catch (const std::bad_alloc&) {
         // Every allocation comes before the file is written over or replaced.
-        return saveOutcome({FileError::tooLarge, 0});
+        return saveOutcome({FileError::outOfMemory, 0});
     }
 }
 

@@ -103,7 +103,7 @@ FileStatus readWhole(FileHandle file, std::int64_t limit, ByteString& bytes, Hol
     } catch (const std::length_error&) {
         return {FileError::tooLarge, 0};  // more than a string holds here
     } catch (const std::bad_alloc&) {
-        return {FileError::tooLarge, 0};  // more than the memory left holds
+        return {FileError::outOfMemory, 0};
     }
     status = calls.setFilePosition(file, 0);
     if (!status.ok()) return failedAs(FileError::readFailed, status);

@@ -21,6 +21,7 @@ inline const char* fileErrorName(FileError error) {
         case FileError::notAFile: return "notAFile";
         case FileError::notSupported: return "notSupported";
         case FileError::tooLarge: return "tooLarge";
+        case FileError::outOfMemory: return "outOfMemory";
         case FileError::readFailed: return "readFailed";
         case FileError::writeFailed: return "writeFailed";
         case FileError::notVerified: return "notVerified";

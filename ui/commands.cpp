@@ -94,11 +94,23 @@ void warnReadFailed(const CommandTarget& target, const FileStatus& status) {
     }
 }
 
+// Read stopped for want of memory, the box as it was. Settling may have put the file back
+// already, which the plain message would deny; what it did is told after.
+void stopReadForWantOfMemory(HWND owner, const Settling& settled) {
+    showMessage(owner, settled.settled == Settled::restored ? messages::kOutOfMemoryBoxOnly : messages::kOutOfMemory,
+                MB_ICONWARNING);
+    tellSettled(owner, settled, false);
+}
+
 // The file is read and its text made before the box is touched: running out of memory on the
 // way leaves the box as it was. What settling a cut-short Save did is told last.
 void readHostsFile(const CommandTarget& target) {
     FileBytes file = readFileBytes(resolveHostsPath());
     const Settling& settled = file.settled;
+    if (file.status.cause == FileError::outOfMemory) {
+        stopReadForWantOfMemory(target.owner, settled);
+        return;
+    }
     if (readFailureWarning(file.status)) {
         warnReadFailed(target, file.status);
         tellSettled(target.owner, settled, false);
@@ -111,10 +123,7 @@ void readHostsFile(const CommandTarget& target) {
     try {
         loaded = loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices);
     } catch (const std::bad_alloc&) {
-        // Settling may have changed the file already: the plain message would deny it.
-        if (settled.settled == Settled::nothing) throw;
-        showMessage(target.owner, messages::kOutOfMemoryBoxOnly, MB_ICONWARNING);
-        tellSettled(target.owner, settled, false);
+        stopReadForWantOfMemory(target.owner, settled);
         return;
     }
     switch (loaded) {
@@ -146,14 +155,14 @@ void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::st
     if (outcome.holds) target.state.hostsFile = *outcome.holds;
     if (outcome.status.cause == FileError::settledFirst) {
         tellSettled(target.owner, outcome.settled, true);
+    } else if (outcome.status.cause == FileError::outOfMemory) {
+        showOutOfMemory(target.owner);
     } else if (outcome.left == FileLeft::torn) {
         showMessage(target.owner, messages::kTornSave, MB_ICONHAND);
     } else if (outcome.left == FileLeft::replaced) {
         const bool differs = outcome.status.cause == FileError::notVerified;
         showMessage(target.owner, differs ? messages::kReadBackDiffers : messages::kReadBackFailed,
                     MB_ICONWARNING);
-    } else if (outcome.status.cause == FileError::tooLarge) {
-        showOutOfMemory(target.owner);
     } else {
         showMessage(target.owner, messages::kNotSaved, MB_ICONHAND);
     }

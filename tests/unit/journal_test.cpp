@@ -389,7 +389,7 @@ TEST(FailureWalk, AnyOneFailingCallLeavesTheOldFileAndNothingOfOurs) {
                 EXPECT_NE(FileLeft::torn, saved.left) << what;
                 if (!saved.status.ok() && saved.left == FileLeft::asItWas) {
                     if (throws) {
-                        EXPECT_EQ(FileError::tooLarge, saved.status.cause) << what;
+                        EXPECT_EQ(FileError::outOfMemory, saved.status.cause) << what;
                     }
                     EXPECT_EQ(untouched, platform.snapshot()) << what;
                     continue;

@@ -3,6 +3,7 @@
 // such a journal names.
 #include "fake_platform.h"
 #include "journal_fixture.h"
+#include "memory_bound.h"
 
 #include "hosts/hosts_store.h"
 #include "hosts/journal_format.h"
@@ -251,6 +252,60 @@ TEST(SettleJournal, OldBytesKeptAsideOutliveAPowerCut) {
     platform.cutPower();
     EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kKeptAside)));
     EXPECT_EQ(0u, platform.files.count(kJournal));
+}
+
+
+// ---- Out of memory
+
+// However little memory is left, settling writes nothing it cannot finish: without room for the
+// journal or the file, it stops there, says so, and keeps the journal; with room, it restores.
+TEST(SettleJournal, WithoutMemoryForTheJournalOrTheFileNothingIsWrittenAndTheJournalStays) {
+    const ByteString oldBytes = pages(64 * kJournalPage, 'o');
+    const ByteString newBytes = pages(96 * kJournalPage, 'n');
+    // What a write that grew the file leaves, cut short before its first page: longer than the
+    // journal, so that some bounds hold the journal and not the file.
+    const ByteString grown = oldBytes + ByteString(newBytes.size() - oldBytes.size(), '\0');
+    bool refused = false;
+    bool restored = false;
+    for (std::size_t bound = 32 << 10; bound <= (768u << 10); bound += 32 << 10) {
+        for (const bool saving : {false, true}) {
+            const std::string what = std::string(saving ? "Save" : "Read") + " with blocks of at most " +
+                                     std::to_string(bound >> 10) + " KiB";
+            fake::FakePlatform platform;
+            putHosts(platform, grown);
+            putJournal(platform, journalOf(oldBytes, newBytes, identityOf(platform, kHosts)));
+            const std::map<Path, ByteString> before = platform.snapshot();
+            Settling settled;
+            FileError cause = FileError::none;
+            {
+                test::MemoryBound bounded(bound);
+                if (saving) {
+                    const SaveOutcome saved = writeFileBytes(kHosts, "mine");
+                    settled = saved.settled;
+                    cause = saved.status.cause;
+                } else {
+                    const FileBytes read = readFileBytes(kHosts);
+                    settled = read.settled;
+                    cause = read.status.cause;
+                }
+            }
+            EXPECT_TRUE(platform.handles.empty()) << what;
+            if (settled.settled == Settled::restored) {
+                restored = true;
+                EXPECT_EQ(saving ? FileError::settledFirst : FileError::none, cause) << what;
+                EXPECT_TRUE(platform.bytesAt(kHosts) == oldBytes) << what;
+                EXPECT_EQ(0u, platform.files.count(kJournal)) << what;
+                continue;
+            }
+            refused = true;
+            EXPECT_EQ(FileError::outOfMemory, cause) << what;
+            EXPECT_EQ(FileError::outOfMemory, settled.status.cause) << what;
+            EXPECT_EQ(Settled::nothing, settled.settled) << what;
+            EXPECT_TRUE(before == platform.snapshot()) << what << ": something was written without memory to finish";
+        }
+    }
+    EXPECT_TRUE(refused) << "no bound refused the journal or the file";
+    EXPECT_TRUE(restored) << "no bound was large enough";
 }
 
 }  // namespace
