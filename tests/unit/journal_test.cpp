@@ -50,18 +50,32 @@ TEST(JournalForm, ReadsBackWhatWasWritten) {
     EXPECT_TRUE(parseJournal(journalOf(kOld, "", {})));
 }
 
-// A journal cut anywhere, or spoiled in any byte, is not taken for a whole one: the state too,
-// whose bytes no check covers, holds one of its two words or nothing.
+// A journal cut anywhere, or spoiled in any byte, is not taken for a whole one, but for the
+// state, which no check covers: any word there but the finished mark is in force. Only a journal
+// cut short after its header, or not begun, is taken for one its Save was still writing.
 TEST(JournalForm, CutOrSpoiledIsNotWhole) {
-    const ByteString bytes = journalOf("old bytes\r\n", "the new ones\r\n", {1, 2});
+    const ByteString oldBytes = "old bytes\r\n";
+    const ByteString bytes = journalOf(oldBytes, "the new ones\r\n", {1, 2});
+    const std::size_t header = bytes.size() - oldBytes.size();
     for (std::size_t length = 0; length < bytes.size(); ++length) {
-        EXPECT_FALSE(parseJournal(bytes.substr(0, length))) << "cut to " << length << " bytes";
+        const ByteString cut = bytes.substr(0, length);
+        EXPECT_FALSE(parseJournal(cut)) << "cut to " << length << " bytes";
+        EXPECT_EQ(length == 0 || length >= header, journalCutShortBeforeItsFile(cut)) << "cut to " << length << " bytes";
     }
     EXPECT_FALSE(parseJournal(bytes + "x")) << "a byte too many";
+    EXPECT_FALSE(journalCutShortBeforeItsFile(bytes + "x")) << "a byte too many";
+    EXPECT_FALSE(journalCutShortBeforeItsFile(bytes));
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         ByteString spoiled = bytes;
         spoiled[at] = static_cast<char>(spoiled[at] ^ 0x20);
-        EXPECT_FALSE(parseJournal(spoiled)) << "byte " << at << " spoiled";
+        const std::optional<SaveJournal> journal = parseJournal(spoiled);
+        EXPECT_FALSE(journalCutShortBeforeItsFile(spoiled)) << "byte " << at << " spoiled";
+        if (at < kJournalStateOffset || at >= kJournalStateOffset + sizeof kJournalInForce) {
+            EXPECT_FALSE(journal) << "byte " << at << " spoiled";
+            continue;
+        }
+        ASSERT_TRUE(journal) << "state byte " << at << " spoiled";
+        EXPECT_FALSE(journal->finished) << "state byte " << at << " spoiled";
     }
 }
 
