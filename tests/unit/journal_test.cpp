@@ -128,6 +128,13 @@ TEST(JudgeFile, TellsACutShortWriteFromAnotherHandsChange) {
         {"an empty file, for old bytes that were not", kOld, kNew, "", JournalFinding::changedSince},
         {"shrunk to the new length, its pages old", longOld, kNew, longOld.substr(0, kNew.size()),
          JournalFinding::cutShort},
+        // No write grows the file beyond the longer of the two, not even within a page.
+        {"the old bytes and zeros beyond the longer length", kOld, kNew, kOld + zeros.substr(0, 10),
+         JournalFinding::changedSince},
+        {"the new bytes but their last page", kOld, kNew, kNew.substr(0, kNew.size() - 1) + "c",
+         JournalFinding::changedSince},
+        {"the new bytes, then another's up to the old length", kOld, kNew,
+         kNew + ByteString(kOld.size() - kNew.size(), 'c'), JournalFinding::changedSince},
     };
     for (const Case& c : cases) {
         const ByteString bytes = journalOf(c.oldBytes, c.newBytes, {});
