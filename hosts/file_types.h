@@ -36,6 +36,8 @@ enum class FileError {
     notVerified,    // read back, the file does not hold what was written
     changedElsewhere,  // the file no longer holds what the caller last knew it to hold
     settledFirst,      // a Save cut short before had to be settled first: nothing else was done
+    journalInTheWay,   // a Save in place found something at its journal's name that is none of its
+                       // journals (settle_journal.h): nothing was written
     other,
 };
 

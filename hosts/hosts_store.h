@@ -54,7 +54,7 @@ struct FileBytes {
 // bytes and status ok; a missing one notFound. A file is never given in part: a read that ends
 // early is readFailed, a file beyond kMaxFileBytes tooLarge, and one whose bytes the memory
 // left cannot hold outOfMemory. A Save that was cut short on the file is settled first
-// (save_journal.h): where that stops, so does the Read, with its status.
+// (settle_journal.h): where that stops, so does the Read, with its status.
 FileBytes readFileBytes(const Path& path) noexcept;
 
 // The bytes before the first zero byte; absent when there are none. Taken by value: a caller
@@ -82,7 +82,10 @@ SaveOutcome saveOutcome(const FileStatus& status, FileLeft left = FileLeft::asIt
                         std::optional<FileFingerprint> holds = std::nullopt);
 
 // The file's content becomes the bytes; then the file is read back. ok when it holds exactly
-// those bytes. A Save that was cut short on the file is settled first.
+// those bytes. A Save that was cut short on the file is settled first; where settling stops,
+// wrote anything, kept anything aside or left a journal it meant to move, nothing else is done
+// (settledFirst, or settling's cause), and a file written over in place fails with
+// journalInTheWay while something else stands at its journal's name.
 //
 // With `expected`, the file must still hold what it held then (missingFile(): no file): the
 // bytes it holds are compared under the same hold that the write takes, and again before each

@@ -16,11 +16,11 @@ FileStatus markJournalFinished(FileHandle journal) {
     return status;
 }
 
-void removeJournal(const Path& journalPath, const Path& folder, HoldRetries& retries) {
+FileStatus removeJournal(const Path& journalPath, const Path& folder, HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
-    if (retries.run([&] { return calls.deleteFile(journalPath); }).ok()) {
-        ignoreOutcome(calls.flushFolder(folder), "a journal a power cut brings back is settled again");
-    }
+    const FileStatus status = retries.run([&] { return calls.deleteFile(journalPath); });
+    if (status.ok()) ignoreOutcome(calls.flushFolder(folder), "a journal a power cut brings back is settled again");
+    return status;
 }
 
 }  // namespace kelvane

@@ -21,8 +21,8 @@ Path journalPathIn(const Path& folder);
 // bring it back. Allocates nothing.
 FileStatus markJournalFinished(FileHandle journal);
 
-// The journal goes, riding out holds, and the folder keeps its going through a power cut.
-// Allocates nothing.
-void removeJournal(const Path& journalPath, const Path& folder, HoldRetries& retries);
+// The journal goes, riding out holds, and the folder keeps its going through a power cut; the
+// outcome is the removal's. Allocates nothing.
+FileStatus removeJournal(const Path& journalPath, const Path& folder, HoldRetries& retries);
 
 }  // namespace kelvane

@@ -6,6 +6,7 @@
 #include "open_as_desktop_user.h"
 #include "read_warnings.h"
 #include "scoped_cursor.h"
+#include "settle_messages.h"
 #include "text_box.h"
 
 #include <shellapi.h>
@@ -66,30 +67,29 @@ std::wstring makerSiteAddress(std::wstring_view query) {
     return address;
 }
 
-// Tells what settling a Save cut short did, with the path of a file kept aside; without memory
-// for the whole text, without the path.
-void tellSettled(HWND owner, const Settling& settling, bool saving) {
-    if (settling.settled == Settled::nothing) return;
-    const UINT icon = settling.settled == Settled::restored ? MB_ICONINFORMATION : MB_ICONWARNING;
-    const wchar_t* text = settling.settled == Settled::restored
-                              ? (saving ? messages::kRestoredAtSave : messages::kRestoredAtRead)
-                              : (saving ? messages::kKeptAsideAtSave : messages::kKeptAsideAtRead);
+// Shows a message with its path; without memory for the whole text, its first part alone.
+void showSettleMessage(HWND owner, const SettleMessage& message) {
     try {
-        const std::wstring whole =
-            settling.settled == Settled::keptAside ? std::wstring(text) + settling.keptAt : std::wstring(text);
-        showMessage(owner, whole.c_str(), icon);
+        showMessage(owner, wholeText(message).c_str(), message.icon);
     } catch (const std::bad_alloc&) {
-        showMessage(owner, text, icon);
+        showMessage(owner, message.texts[0], message.icon);
+    }
+}
+
+// Tells what settling a Save cut short did, or what stands in its journal's place.
+void tellSettled(HWND owner, const Settling& settling, bool saving) {
+    if (const std::optional<SettleMessage> told = saving ? settledAtSave(settling) : settledAtRead(settling)) {
+        showSettleMessage(owner, *told);
     }
 }
 
 // A file that is there but cannot be shown whole leaves the box empty, which looks like an
 // empty hosts file: say so, before a Save replaces the file with nothing. Whatever the file
 // holds is unknown then, and a Save asks first.
-void warnReadFailed(const CommandTarget& target, const FileStatus& status) {
+void warnReadFailed(const CommandTarget& target, const FileStatus& status, const Settling& settling) {
     setBoxText(target.hostBox, emptyText());
     target.state.hostsFile = unknownContent();
-    if (const std::optional<std::wstring> warning = readFailureWarning(status)) {
+    if (const std::optional<std::wstring> warning = readFailureWarning(status, settling)) {
         showMessage(target.owner, warning->c_str(), MB_ICONWARNING);
     }
 }
@@ -111,8 +111,8 @@ void readHostsFile(const CommandTarget& target) {
         stopReadForWantOfMemory(target.owner, settled);
         return;
     }
-    if (readFailureWarning(file.status)) {
-        warnReadFailed(target, file.status);
+    if (readFailureWarning(file.status, settled)) {
+        warnReadFailed(target, file.status, settled);
         tellSettled(target.owner, settled, false);
         return;
     }
@@ -132,7 +132,7 @@ void readHostsFile(const CommandTarget& target) {
     case BoxLoad::closed: return;
     // The control itself found no memory for the text.
     case BoxLoad::refused:
-        warnReadFailed(target, {FileError::tooLarge, 0});
+        warnReadFailed(target, {FileError::tooLarge, 0}, Settling());
         tellSettled(target.owner, settled, false);
         return;
     }
@@ -142,8 +142,8 @@ void readHostsFile(const CommandTarget& target) {
 }
 
 // What a Save came to, in words that are true of the file; the window then knows what the file
-// holds as far as the Save could tell. Nothing here allocates but the text of tellSettled,
-// which does without.
+// holds as far as the Save could tell. Nothing here allocates but the whole text of a settling's
+// message, which does without.
 void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::string_view bytes) {
     if (outcome.status.ok()) {
         showMessage(target.owner, messages::kSaved, 0);
@@ -157,6 +157,8 @@ void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::st
         tellSettled(target.owner, outcome.settled, true);
     } else if (outcome.status.cause == FileError::outOfMemory) {
         showOutOfMemory(target.owner);
+    } else if (const std::optional<SettleMessage> stopped = saveStoppedBySettling(outcome)) {
+        showSettleMessage(target.owner, *stopped);
     } else if (outcome.left == FileLeft::torn) {
         showMessage(target.owner, messages::kTornSave, MB_ICONHAND);
     } else if (outcome.left == FileLeft::replaced) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -182,6 +183,9 @@ struct FakePlatform {
     int brokenWrites = 0;
     // Deleting a file is refused as held this many times (a scanner holding it), then works.
     int deleteRefusals = 0;
+    // Another process acts as each open call is made, before the call is answered: it may
+    // change a file just before the program holds it.
+    std::function<void(const Path& path, FileOpen mode)> beforeOpen;
 
     std::optional<Path> systemDirectory;
     std::optional<Path> moduleFileName;

@@ -1,5 +1,6 @@
 // What the tests of the journal share: the hosts folder of the fake platform, old and new bytes
-// of which no two pages are alike, and journals made by the store's own writer.
+// of which no two pages are alike, journals made by the store's own writer, and the files that
+// settling names after the bytes they hold.
 #pragma once
 
 #include "fake_platform.h"
@@ -8,6 +9,7 @@
 #include "hosts/journal_format.h"
 #include "hosts/save_journal.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -82,6 +84,23 @@ inline void putJournal(fake::FakePlatform& p, const ByteString& bytes) {
 // A journal for the hosts file as it stands now, cut short between kOld and newBytes.
 inline void putJournalOfHosts(fake::FakePlatform& p, const ByteString& newBytes = kNew) {
     putJournal(p, journalOf(kOld, newBytes, identityOf(p, kHosts)));
+}
+
+// Where settling keeps old bytes aside, and where it sets aside a journal it cannot read: beside
+// the hosts file, named after it and the hash of the bytes, in 16 lowercase hexadecimal digits.
+inline Path namedByHash(const ByteString& bytes, const wchar_t* infix, const wchar_t* suffix) {
+    std::uint64_t hash = contentHash(bytes);
+    Path digits(16, L'0');
+    for (int at = 15; at >= 0; --at, hash >>= 4) digits[at] = L"0123456789abcdef"[hash % 16];
+    return kHosts + infix + digits + suffix;
+}
+
+inline Path keptAsideAt(const ByteString& oldBytes) {
+    return namedByHash(oldBytes, L".kelvane-kept-", L".txt");
+}
+
+inline Path setAsideAt(const ByteString& journal) {
+    return namedByHash(journal, L".kelvane-journal-", L".kept");
 }
 
 }  // namespace kelvane::fixture
