@@ -321,6 +321,9 @@ PlatformCalls makeFakeCalls() {
         }
         Handle* handle = handleOf(file);
         if (fake->fails(Step::write) || !handle || !handle->writing) return failWith(FileError::other);
+        if (fake->refusesWrite && fake->refusesWrite(handle->path, handle->position)) {
+            return failWith(FileError::other);
+        }
         std::size_t count = size;
         if (fake->fails(Step::shortWrite) && count > 0) --count;
         ByteString& bytes = fake->files[handle->path].bytes;

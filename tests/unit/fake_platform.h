@@ -186,6 +186,9 @@ struct FakePlatform {
     // Another process acts as each open call is made, before the call is answered: it may
     // change a file just before the program holds it.
     std::function<void(const Path& path, FileOpen mode)> beforeOpen;
+    // Whether the disk refuses a write into the file of this entry at this position (a sector
+    // that fails), before anything is written.
+    std::function<bool(const Path& entry, std::size_t position)> refusesWrite;
 
     std::optional<Path> systemDirectory;
     std::optional<Path> moduleFileName;

@@ -147,32 +147,63 @@ TEST(JudgeFile, TellsACutShortWriteFromAnotherHandsChange) {
 // ---- A journal outlives its Save: it never brings back what anyone wrote since
 
 // A scanner holds the journal while the Save removes it, or while settling does: it stays,
-// marked finished, and the Read after a change by another program keeps that change and says
-// nothing.
+// marked finished (the mark tried again where the disk refused it), or emptied where no mark
+// could be written, and flushed, so that a power cut brings back no journal in force. The Read
+// after a change by another program keeps that change and says nothing. A journal held for a
+// moment goes.
 TEST(FinishedJournal, ThatCouldNotBeRemovedLeavesALaterChangeAlone) {
-    for (bool bySettling : {false, true}) {
-        const char* what = bySettling ? "settling's journal" : "a Save's journal";
+    enum class Left { gone, finished, empty };
+    struct Case {
+        const char* what;
+        bool bySettling;
+        int deleteRefusals;
+        int markRefusals;  // writes of the finished mark the disk refuses; -1: every one
+        Left left;
+    };
+    const Case cases[] = {
+        {"a Save's journal held", false, 1000, 0, Left::finished},
+        {"settling's journal held", true, 1000, 0, Left::finished},
+        {"a Save's journal held, its mark refused once", false, 1000, 1, Left::finished},
+        {"a Save's journal held, its mark refused every time", false, 1000, -1, Left::empty},
+        {"a Save's journal held for a moment", false, 2, 0, Left::gone},
+    };
+    for (const Case& c : cases) {
         fake::FakePlatform platform;
-        putHosts(platform, bySettling ? kTorn : kOld);
+        putHosts(platform, c.bySettling ? kTorn : kOld);
         platform.addHardLink(kHosts, kOtherName);
-        if (bySettling) putJournalOfHosts(platform);
-        platform.deleteRefusals = 1000;
-        if (bySettling) {
-            EXPECT_EQ(shown(kOld), shown(readFileBytes(kHosts).bytes)) << what;
+        if (c.bySettling) putJournalOfHosts(platform);
+        platform.deleteRefusals = c.deleteRefusals;
+        int markRefusals = c.markRefusals;
+        platform.refusesWrite = [&](const Path& entry, std::size_t position) {
+            return entry == kJournal && position == kJournalStateOffset && markRefusals != 0 && markRefusals-- != 0;
+        };
+        if (c.bySettling) {
+            EXPECT_EQ(shown(kOld), shown(readFileBytes(kHosts).bytes)) << c.what;
         } else {
-            EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, kNew).status) << what;
+            EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, kNew).status) << c.what;
         }
-        ASSERT_EQ(1u, platform.files.count(kJournal)) << what << ": nothing held the journal";
-        const std::optional<SaveJournal> left = parseJournal(platform.files[kJournal].bytes);
-        ASSERT_TRUE(left) << what << ": the journal left is not whole";
-        EXPECT_TRUE(left->finished) << what;
+        platform.pagesKept = 0;
+        platform.cutPower();
+        if (c.left == Left::gone) {
+            EXPECT_EQ(0u, platform.files.count(kJournal)) << c.what;
+        } else {
+            ASSERT_EQ(1u, platform.files.count(kJournal)) << c.what << ": nothing held the journal";
+            const ByteString& journal = platform.files[kJournal].bytes;
+            if (c.left == Left::empty) {
+                EXPECT_EQ(shown(ByteString()), shown(journal)) << c.what;
+            } else {
+                const std::optional<SaveJournal> left = parseJournal(journal);
+                ASSERT_TRUE(left) << c.what << ": the journal left is not whole";
+                EXPECT_TRUE(left->finished) << c.what << ": the journal left is in force";
+            }
+        }
 
         platform.deleteRefusals = 0;
-        platform.files[kHosts].bytes = "127.0.0.1 written by another program\r\n";
+        platform.files[kHosts].bytes = platform.files[kHosts].durable = "127.0.0.1 written by another program\r\n";
         const FileBytes read = readFileBytes(kHosts);
-        EXPECT_EQ(shown(ByteString("127.0.0.1 written by another program\r\n")), shown(read.bytes)) << what;
-        EXPECT_EQ(Settled::nothing, read.settled.settled) << what;
-        EXPECT_EQ(0u, platform.files.count(kJournal)) << what;
+        EXPECT_EQ(shown(ByteString("127.0.0.1 written by another program\r\n")), shown(read.bytes)) << c.what;
+        EXPECT_EQ(Settled::nothing, read.settled.settled) << c.what;
+        EXPECT_EQ(0u, platform.files.count(kJournal)) << c.what;
     }
 }
 
@@ -475,6 +506,48 @@ TEST(FailureWalk, AFailedUndoKeepsTheJournalAndTheNextReadPutsTheOldBytesBack) {
         EXPECT_EQ(0u, platform.files.count(kJournal)) << what;
     }
     EXPECT_GT(torn, 4) << "the walk did not reach the undo";
+}
+
+// The folder's flush after the journal is made fails (not for want of support): the journal's
+// name may not outlive a power cut, and a file torn by one without its journal could not be put
+// back. The Save fails before the file is touched and takes its journal away; a power cut at any
+// of its moments leaves the file whole.
+TEST(FailureWalk, AFailedFolderFlushStopsASaveInPlaceBeforeTheFile) {
+    for (const Layout& layout : kLayouts) {
+        if (layout.renamed) continue;
+        int calls = 0;
+        {
+            fake::FakePlatform platform;
+            layout.arrange(platform);
+            const auto untouched = platform.snapshot();
+            platform.failAt(fake::Step::flushFolder);
+            const SaveOutcome saved = writeFileBytes(kHosts, kNew, before(layout));
+            EXPECT_EQ(FileError::writeFailed, saved.status.cause) << layout.what;
+            EXPECT_EQ(FileLeft::asItWas, saved.left) << layout.what;
+            EXPECT_EQ(untouched, platform.snapshot()) << layout.what << ": the file was written, or the journal stayed";
+            calls = platform.calls;
+        }
+        for (const Ending& ending : kEndings) {
+            for (int call = 1; call <= calls + 1; ++call) {
+                const std::string what = std::string(layout.what) + ", " + ending.what + " at call " +
+                                         std::to_string(call) + " of " + std::to_string(calls);
+                fake::FakePlatform platform;
+                layout.arrange(platform);
+                platform.failAt(fake::Step::flushFolder);
+                platform.pagesKept = ending.pagesKept;
+                platform.endAtCall(call, ending.how);
+                writeFileBytes(kHosts, kNew, before(layout));
+                if (call > calls && ending.how == End::powerCut) platform.cutPower();
+                platform.restart();
+                platform.failing.clear();
+                const FileBytes read = readFileBytes(kHosts);
+                EXPECT_TRUE(read.bytes == kOld || read.bytes == kNew) << what << ": " << shown(read.bytes);
+                for (const Path& name : layout.names) {
+                    EXPECT_EQ(shown(read.bytes), shown(platform.bytesAt(name))) << what;
+                }
+            }
+        }
+    }
 }
 
 // ---- The rename's window, and a read-back in place
