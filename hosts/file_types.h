@@ -29,24 +29,30 @@ enum class FileError {
     readOnly,       // the file carries the read-only attribute
     notAFile,       // the name is a folder
     notSupported,   // the file system keeps no such thing (security on FAT, say)
-    tooLarge,       // more bytes than the program can hold
+    tooLarge,       // more bytes than the program reads (kMaxFileBytes) or than it asked for
+    outOfMemory,    // the memory left cannot hold what the step needs
     readFailed,     // the size query or a read failed, or the file ended before its size
     writeFailed,    // a write failed or took fewer bytes than it was given
     notVerified,    // read back, the file does not hold what was written
     changedElsewhere,  // the file no longer holds what the caller last knew it to hold
     settledFirst,      // a Save cut short before had to be settled first: nothing else was done
+    journalInTheWay,   // a Save in place found something at its journal's name that is none of its
+                       // journals (settle_journal.h): nothing was written
     other,
 };
 
 // The outcome of one file call or operation. The platform's own error number stays beside the
 // cause (GetLastError's code on Windows), so that nothing is lost in the classification; it is
 // 0 where the program itself found the fault.
-struct FileStatus {
+struct [[nodiscard]] FileStatus {
     FileError cause = FileError::none;
     std::uint32_t systemCode = 0;
 
     bool ok() const { return cause == FileError::none; }
 };
+
+// Where a caller has no use for an outcome, it says why in these words.
+inline void ignoreOutcome(const FileStatus& /*status*/, const char* /*why*/) {}
 
 // What a Save left of the file, whatever its status says.
 enum class FileLeft {

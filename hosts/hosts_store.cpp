@@ -31,12 +31,16 @@ FileBytes readWholeFile(const Path& path) {
     read.settled = settleJournal(path, retries);
     read.status = read.settled.status;
     if (!read.status.ok()) return read;
-    OwnedPlatformFile file;
-    read.status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
-    if (read.status.cause == FileError::notFound) read.fingerprint = missingFile();
-    if (!read.status.ok()) return read;
-    read.status = readWhole(file.get(), kMaxFileBytes, read.bytes, retries);
-    if (read.status.ok()) read.status = failedAs(FileError::readFailed, file.close());
+    try {
+        OwnedPlatformFile file;
+        read.status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
+        if (read.status.cause == FileError::notFound) read.fingerprint = missingFile();
+        if (!read.status.ok()) return read;
+        read.status = readWhole(file.get(), kMaxFileBytes, read.bytes, retries);
+        if (read.status.ok()) read.status = failedAs(FileError::readFailed, file.close());
+    } catch (const std::bad_alloc&) {
+        read.status = {FileError::outOfMemory, 0};
+    }
     if (!read.status.ok()) {
         read.bytes.clear();
         return read;
@@ -45,19 +49,33 @@ FileBytes readWholeFile(const Path& path) {
     return read;
 }
 
-// Settles a cut-short Save first: where that wrote anything, the Save stops there, so that
-// the caller can say so before anything else is written. Then learns what the path leads to,
-// compares what the file holds with what the caller knew, and writes in place or renames.
+// Settles a cut-short Save first: where that wrote anything, or kept anything aside, the Save
+// stops there, so that the caller can say so before anything else is written; a journal that
+// should have gone and stays stops it too. Then learns what the path leads to, compares what the
+// file holds with what the caller knew, and writes in place or renames.
 SaveOutcome writeWholeFile(const Path& path, std::string_view bytes,
                            const std::optional<FileFingerprint>& expected) {
     HoldRetries retries;
     SaveOutcome outcome;
     outcome.settled = settleJournal(path, retries);
-    outcome.status = outcome.settled.status;
-    if (!outcome.status.ok()) return outcome;
-    if (outcome.settled.settled != Settled::nothing) {
+    const Settling& settled = outcome.settled;
+    outcome.status = settled.status;
+    outcome.left = settled.left;
+    if (!outcome.status.ok()) {
+        if (outcome.left == FileLeft::torn) outcome.holds = unknownContent();
+        return outcome;
+    }
+    if (settled.settled == Settled::restored) {
         outcome.status = {FileError::settledFirst, 0};
-        if (outcome.settled.settled == Settled::restored) outcome.holds = outcome.settled.restoredTo;
+        outcome.holds = settled.restoredTo;
+        return outcome;
+    }
+    if (!settled.journalNotMoved.ok()) {
+        outcome.status = settled.journalNotMoved;
+        return outcome;
+    }
+    if (settled.settled == Settled::keptAside || settled.settled == Settled::setAside) {
+        outcome.status = {FileError::settledFirst, 0};
         return outcome;
     }
 
@@ -65,6 +83,11 @@ SaveOutcome writeWholeFile(const Path& path, std::string_view bytes,
     SaveTarget target;
     outcome.status = probeSaveTarget(path, held, target, retries);
     if (!outcome.status.ok()) return outcome;
+    // Written over in place, the file needs its journal's name.
+    if (target.inPlace && settled.settled == Settled::inTheWay) {
+        outcome.status = {FileError::journalInTheWay, 0};
+        return outcome;
+    }
     // Everything the steps after the file is replaced need is had before.
     std::vector<char> block(readBlockFor(bytes.size()));
     FileFingerprint current = missingFile();
@@ -114,8 +137,7 @@ FileBytes readFileBytes(const Path& path) noexcept {
     try {
         return readWholeFile(path);
     } catch (const std::bad_alloc&) {
-        // Settling allocates all it needs before it writes anything.
-        failed.status = {FileError::tooLarge, 0};
+        failed.status = {FileError::outOfMemory, 0};
         return failed;
     }
 }
@@ -142,8 +164,9 @@ SaveOutcome writeFileBytes(const Path& path, std::string_view bytes,
     try {
         return writeWholeFile(path, bytes, expected);
     } catch (const std::bad_alloc&) {
-        // Every allocation comes before the file is written over or replaced.
-        return saveOutcome({FileError::tooLarge, 0});
+        // Every allocation comes before the file is written over or replaced, and settling
+        // catches its own.
+        return saveOutcome({FileError::outOfMemory, 0});
     }
 }
 

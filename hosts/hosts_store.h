@@ -2,7 +2,7 @@
 // (hosts_paths.cpp), the conversions between the working text and the file's bytes, and the
 // three file operations: Read and Save (hosts_store.cpp), the shell's copy (shell_copy.cpp).
 // Nothing here shows anything. Read and Save throw nothing: their result says what went wrong,
-// running out of memory included (tooLarge).
+// running out of memory included (outOfMemory).
 #pragma once
 
 #include "file_fingerprint.h"
@@ -52,8 +52,9 @@ struct FileBytes {
 // The whole content of an existing file, read while others may read it but nobody may write
 // it; a short hold by another process is waited out (store_steps.h). An empty file gives no
 // bytes and status ok; a missing one notFound. A file is never given in part: a read that ends
-// early is readFailed, and a file beyond kMaxFileBytes, or one whose buffer cannot be had, is
-// tooLarge. A Save that was cut short on the file is settled first (save_journal.h).
+// early is readFailed, a file beyond kMaxFileBytes tooLarge, and one whose bytes the memory
+// left cannot hold outOfMemory. A Save that was cut short on the file is settled first
+// (settle_journal.h): where that stops, so does the Read, with its status.
 FileBytes readFileBytes(const Path& path) noexcept;
 
 // The bytes before the first zero byte; absent when there are none. Taken by value: a caller
@@ -81,7 +82,10 @@ SaveOutcome saveOutcome(const FileStatus& status, FileLeft left = FileLeft::asIt
                         std::optional<FileFingerprint> holds = std::nullopt);
 
 // The file's content becomes the bytes; then the file is read back. ok when it holds exactly
-// those bytes. A Save that was cut short on the file is settled first.
+// those bytes. A Save that was cut short on the file is settled first; where settling stops,
+// wrote anything, kept anything aside or left a journal it meant to move, nothing else is done
+// (settledFirst, or settling's cause), and a file written over in place fails with
+// journalInTheWay while something else stands at its journal's name.
 //
 // With `expected`, the file must still hold what it held then (missingFile(): no file): the
 // bytes it holds are compared under the same hold that the write takes, and again before each

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace kelvane {
 
@@ -102,9 +103,20 @@ ByteString journalHeader(const Path& name, const FileIdentity& identity, std::st
     return std::move(out.bytes());
 }
 
-std::optional<SaveJournal> parseJournal(std::string_view bytes) {
+namespace {
+
+// A journal's header, read whole and checked, and where the old bytes begin.
+struct JournalHeader {
+    SaveJournal journal;  // all but the old bytes
+    std::uint64_t oldSize = 0;
+    std::uint64_t oldHash = 0;
+    std::size_t end = 0;
+};
+
+std::optional<JournalHeader> readHeader(std::string_view bytes) {
     JournalReader in(bytes);
-    SaveJournal journal;
+    JournalHeader header;
+    SaveJournal& journal = header.journal;
     const std::string_view magic = in.raw(sizeof kMagic);
     const std::uint32_t version = in.u32();
     const std::string_view state = in.raw(sizeof kJournalInForce);
@@ -112,17 +124,16 @@ std::optional<SaveJournal> parseJournal(std::string_view bytes) {
     const std::uint32_t pageSize = in.u32();
     journal.identity.volume = in.u64();
     journal.identity.file = in.u64();
-    const std::uint64_t oldSize = in.u64();
-    const std::uint64_t oldHash = in.u64();
+    header.oldSize = in.u64();
+    header.oldHash = in.u64();
     const std::uint64_t newSize = in.u64();
     const std::uint64_t newHash = in.u64();
     if (!in.ok() || magic != std::string_view(kMagic, sizeof kMagic) || version != kVersion ||
         pageSize != kJournalPage || nameUnits == 0 || nameUnits > kLongestPath) {
         return std::nullopt;
     }
-    const bool inForce = state == std::string_view(kJournalInForce, sizeof kJournalInForce);
+    // No check covers the state: only the mark of a finished Save is taken for one.
     journal.finished = state == std::string_view(kJournalFinished, sizeof kJournalFinished);
-    if (!inForce && !journal.finished) return std::nullopt;
 
     const std::string_view name = in.raw(2 * std::size_t{nameUnits});
     for (std::size_t unit = 0; unit < name.size(); unit += 2) {
@@ -135,17 +146,32 @@ std::optional<SaveJournal> parseJournal(std::string_view bytes) {
     journal.newPages.resize(pageCount(newSize));
     for (std::uint64_t& page : journal.newPages) page = in.u64();
     journal.newUpToOldEnd = in.u64();
-    const std::size_t headerSize = in.at();
+    const std::size_t checked = in.at();
     const std::uint64_t check = in.u64();
-    if (!in.ok() || check != checkOf(bytes.substr(0, headerSize))) return std::nullopt;
-
-    journal.oldBytes = bytes.substr(in.at());
-    journal.oldFile = {FileFingerprint::State::bytes, static_cast<std::int64_t>(oldSize), oldHash};
+    if (!in.ok() || check != checkOf(bytes.substr(0, checked))) return std::nullopt;
     journal.newFile = {FileFingerprint::State::bytes, static_cast<std::int64_t>(newSize), newHash};
-    if (oldSize != journal.oldBytes.size() || fingerprintOf(journal.oldBytes) != journal.oldFile) {
+    header.end = in.at();
+    return header;
+}
+
+}  // namespace
+
+std::optional<SaveJournal> parseJournal(std::string_view bytes) {
+    std::optional<JournalHeader> header = readHeader(bytes);
+    if (!header) return std::nullopt;
+    SaveJournal& journal = header->journal;
+    journal.oldBytes = bytes.substr(header->end);
+    journal.oldFile = {FileFingerprint::State::bytes, static_cast<std::int64_t>(header->oldSize), header->oldHash};
+    if (header->oldSize != journal.oldBytes.size() || fingerprintOf(journal.oldBytes) != journal.oldFile) {
         return std::nullopt;
     }
-    return journal;
+    return std::move(journal);
+}
+
+bool journalCutShortBeforeItsFile(std::string_view bytes) {
+    if (bytes.empty()) return true;
+    const std::optional<JournalHeader> header = readHeader(bytes);
+    return header && bytes.size() - header->end < header->oldSize;
 }
 
 bool journalNameIsFor(const Path& journalName, const Path& leaf) {

@@ -5,7 +5,7 @@
 //   16 bytes  "KELVANE JOURNAL" and a zero byte
 //   4         the format's version, 2
 //   4         its state: "LIVE" while the Save writes the file over, "DONE" once the file
-//             holds the new or the old bytes whole and read back
+//             holds the new or the old bytes whole and read back; anything else is in force
 //   4         n, the length of the file's name in UTF-16 units
 //   4         the page size, kJournalPage
 //   8, 8      the file's identity: its volume and the file on it (FileIdentity)
@@ -58,6 +58,11 @@ ByteString journalHeader(const Path& name, const FileIdentity& identity, std::st
 
 // The journal in these bytes; nothing when they are not a whole journal of this format.
 std::optional<SaveJournal> parseJournal(std::string_view bytes);
+
+// Whether the bytes are the beginning of a journal of this format that its Save was still
+// writing, before it wrote over a byte of the file: nothing at all, or the whole header, checked,
+// and fewer old bytes than it states. Only such a journal is ours beyond doubt and of no use.
+bool journalCutShortBeforeItsFile(std::string_view bytes);
 
 // Whether a journal's name can be the name of the file `leaf` (its name in its folder): the same
 // name as the file system compares them, and a plain name: no separator, colon or zero unit,

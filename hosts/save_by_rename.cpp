@@ -18,7 +18,7 @@ bool isSaveTempName(const Path& name) {
 void removeLeftovers(const Path& folder) {
     const PlatformCalls& calls = platformCalls();
     for (const Path& name : calls.listFiles(folder, kSaveTempPrefix)) {
-        if (isSaveTempName(name)) calls.deleteFile(folder + name);
+        if (isSaveTempName(name)) ignoreOutcome(calls.deleteFile(folder + name), "one still in use stays");
     }
 }
 
@@ -41,7 +41,7 @@ FileFingerprint seenNow(const Path& path, std::vector<char>& block, HoldRetries&
     const FileStatus status = platformCalls().openFile(path, FileOpen::readSharingRead, file.receive());
     if (status.cause == FileError::notFound) return missingFile();
     FileFingerprint now = unknownContent();
-    if (status.ok()) fingerprintThrough(file.get(), block, retries, now);
+    if (status.ok()) ignoreOutcome(fingerprintThrough(file.get(), block, retries, now), "unread, it stays unknown");
     return now;
 }
 
@@ -99,7 +99,7 @@ RenameOutcome replaceByRename(OwnedPlatformFile& held, const Path& path, const S
     // A rename onto a file that is open fails. Refused because another program has the file
     // open, it is tried again, but only once the file is seen to hold still what it held under
     // our hold; a file that cannot be read yet is waited on as the refusal is.
-    held.close();
+    ignoreOutcome(held.close(), "the handle is gone whatever the close says");
     status = calls.renameFile(temp.path(), target.replaced, target.exists);
     for (int attempt = 1; !status.ok(); ++attempt) {
         if (!retries.waitToRetry(status, attempt)) return failed(status);
@@ -126,7 +126,9 @@ RenameOutcome replaceByRename(OwnedPlatformFile& held, const Path& path, const S
     outcome.status = status;
     if (status.ok()) return outcome;
     FileFingerprint seen = fingerprintOf(bytes);
-    if (status.cause == FileError::notVerified) fingerprintThrough(file.get(), block, retries, seen);
+    if (status.cause == FileError::notVerified) {
+        ignoreOutcome(fingerprintThrough(file.get(), block, retries, seen), "unread, it is taken as written");
+    }
     outcome.holds = seen;
     return outcome;
 }

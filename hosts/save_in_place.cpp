@@ -27,9 +27,14 @@ InPlaceOutcome rewriteUnderJournal(OwnedPlatformFile& held, const Path& path, co
     if (status.ok()) status = writeAll(journal.get(), oldBytes);
     if (status.ok()) status = failedAs(FileError::writeFailed, calls.flushFile(journal.get()));
     if (!status.ok()) return {status, FileLeft::asItWas};
-    // The journal's name must outlive a power cut as its bytes do; where the platform cannot say
-    // so, the file's own flush is all there is.
-    calls.flushFolder(folder);
+    // The journal's name must outlive a power cut as its bytes do: a file torn by one, its
+    // journal lost, could not be told from another program's change. Where the platform cannot
+    // say so, the file's own flush is all there is.
+    status = calls.flushFolder(folder);
+    if (!status.ok() && status.cause != FileError::notSupported) {
+        ignoreOutcome(journal.remove(retries), "one left beside the untouched file is settled as such");
+        return {failedAs(FileError::writeFailed, status), FileLeft::asItWas};
+    }
 
     status = writeOverThrough(held.get(), bytes, block, retries);
     FileLeft left = FileLeft::replaced;
@@ -40,9 +45,14 @@ InPlaceOutcome rewriteUnderJournal(OwnedPlatformFile& held, const Path& path, co
         }
         left = FileLeft::asItWas;
     }
-    markJournalFinished(journal.get());
+    if (!markJournalFinished(journal.get()).ok()) {
+        // Should its removal fail too, an empty journal is taken for one whose Save never began.
+        ignoreOutcome(emptyJournal(journal.get()), "one in force beside a whole file is settled as such");
+    }
     // While the file is still held, so that nobody meets it changed and the journal gone at once.
-    if (journal.remove(retries).ok()) calls.flushFolder(folder);
+    if (journal.remove(retries).ok()) {
+        ignoreOutcome(calls.flushFolder(folder), "a journal a power cut brings back is settled by the next Read");
+    }
     return {status, left};
 }
 

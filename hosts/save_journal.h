@@ -16,13 +16,17 @@ inline constexpr wchar_t kSaveJournalName[] = L"kelvane-save.journal";
 // The journal of a file in this folder (with its trailing separator).
 Path journalPathIn(const Path& folder);
 
-// Marks the journal finished through its own handle (open for writing) and flushes it: from
-// then on it is removed without a look at the file, should its removal fail or a power cut
-// bring it back. Allocates nothing.
+// Marks the journal finished through its own handle (open for writing) and flushes it, trying
+// again where that fails: from then on it is removed without a look at the file, should its
+// removal fail or a power cut bring it back. Allocates nothing.
 FileStatus markJournalFinished(FileHandle journal);
 
-// The journal goes, riding out holds, and the folder keeps its going through a power cut.
-// Allocates nothing.
-void removeJournal(const Path& journalPath, const Path& folder, HoldRetries& retries);
+// Empties the journal through its own handle and flushes it: an empty journal is one whose Save
+// never wrote the file. Allocates nothing.
+FileStatus emptyJournal(FileHandle journal);
+
+// The journal goes, riding out holds, and the folder keeps its going through a power cut; the
+// outcome is the removal's. Allocates nothing.
+FileStatus removeJournal(const Path& journalPath, const Path& folder, HoldRetries& retries);
 
 }  // namespace kelvane

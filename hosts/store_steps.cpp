@@ -48,8 +48,8 @@ bool HoldRetries::waitToRetry(const FileStatus& status, int attempt) {
 }
 
 NewFile::~NewFile() {
-    file_.close();
-    if (made_) platformCalls().deleteFile(path_);
+    ignoreOutcome(file_.close(), "the handle is gone whatever the close says");
+    if (made_) ignoreOutcome(platformCalls().deleteFile(path_), "nothing is left to do about it on the way out");
 }
 
 FileStatus NewFile::create(Path path) {
@@ -60,7 +60,7 @@ FileStatus NewFile::create(Path path) {
 }
 
 FileStatus NewFile::remove(HoldRetries& retries) {
-    file_.close();
+    ignoreOutcome(file_.close(), "the handle is gone whatever the close says");
     if (!made_) return {};
     const FileStatus status = retries.run([&] { return platformCalls().deleteFile(path_); });
     if (status.ok()) made_ = false;
@@ -103,7 +103,7 @@ FileStatus readWhole(FileHandle file, std::int64_t limit, ByteString& bytes, Hol
     } catch (const std::length_error&) {
         return {FileError::tooLarge, 0};  // more than a string holds here
     } catch (const std::bad_alloc&) {
-        return {FileError::tooLarge, 0};  // more than the memory left holds
+        return {FileError::outOfMemory, 0};
     }
     status = calls.setFilePosition(file, 0);
     if (!status.ok()) return failedAs(FileError::readFailed, status);

@@ -38,7 +38,7 @@ inline std::size_t readBlockFor(std::size_t fileBytes) {
 }
 
 inline void closePlatformFile(FileHandle file) {
-    platformCalls().closeFile(file);
+    ignoreOutcome(platformCalls().closeFile(file), "an owner that lets go on its way out has no one to tell");
 }
 
 // Closes its file on every path out; close() reports the platform's answer where it matters.
@@ -115,8 +115,9 @@ FileStatus openRidingOutHolds(const Path& path, FileOpen mode, OwnedPlatformFile
 // A lock on a range is a hold like any other.
 FileStatus readExactly(FileHandle file, char* buffer, std::size_t size, HoldRetries& retries);
 
-// The whole open file, from its start. A file of more than `limit` bytes, or one whose buffer
-// cannot be had, is tooLarge, and nothing is read.
+// The whole open file, from its start. A file of more than `limit` bytes (or than a string
+// holds) is tooLarge, one whose buffer the memory left cannot hold outOfMemory, and nothing is
+// read then.
 FileStatus readWhole(FileHandle file, std::int64_t limit, ByteString& bytes, HoldRetries& retries);
 
 // What the open file holds, from its start, read in blocks of `block`'s size (not 0).

@@ -21,11 +21,13 @@ inline const char* fileErrorName(FileError error) {
         case FileError::notAFile: return "notAFile";
         case FileError::notSupported: return "notSupported";
         case FileError::tooLarge: return "tooLarge";
+        case FileError::outOfMemory: return "outOfMemory";
         case FileError::readFailed: return "readFailed";
         case FileError::writeFailed: return "writeFailed";
         case FileError::notVerified: return "notVerified";
         case FileError::changedElsewhere: return "changedElsewhere";
         case FileError::settledFirst: return "settledFirst";
+        case FileError::journalInTheWay: return "journalInTheWay";
         case FileError::other: return "other";
     }
     return "?";
@@ -53,6 +55,8 @@ inline std::ostream& operator<<(std::ostream& out, Settled settled) {
         case Settled::nothing: return out << "nothing";
         case Settled::restored: return out << "restored";
         case Settled::keptAside: return out << "keptAside";
+        case Settled::setAside: return out << "setAside";
+        case Settled::inTheWay: return out << "inTheWay";
     }
     return out << "?";
 }

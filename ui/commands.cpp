@@ -8,6 +8,7 @@
 #include "read_warnings.h"
 #include "resolver_warning.h"
 #include "scoped_cursor.h"
+#include "settle_messages.h"
 #include "text_box.h"
 
 #include <new>
@@ -67,31 +68,30 @@ std::wstring makerSiteAddress(std::wstring_view query) {
     return address;
 }
 
-// Tells what settling a Save cut short did, with the path of a file kept aside; without memory
-// for the whole text, without the path.
-void tellSettled(HWND owner, const Settling& settling, bool saving) {
-    if (settling.settled == Settled::nothing) return;
-    const UINT icon = settling.settled == Settled::restored ? MB_ICONINFORMATION : MB_ICONWARNING;
-    const wchar_t* text = settling.settled == Settled::restored
-                              ? (saving ? messages::kRestoredAtSave : messages::kRestoredAtRead)
-                              : (saving ? messages::kKeptAsideAtSave : messages::kKeptAsideAtRead);
+// Shows a message with its path; without memory for the whole text, its first part alone.
+void showSettleMessage(HWND owner, const SettleMessage& message) {
     try {
-        const std::wstring whole =
-            settling.settled == Settled::keptAside ? std::wstring(text) + settling.keptAt : std::wstring(text);
-        showMessage(owner, whole.c_str(), icon);
+        showMessage(owner, wholeText(message).c_str(), message.icon);
     } catch (const std::bad_alloc&) {
-        showMessage(owner, text, icon);
+        showMessage(owner, message.texts[0], message.icon);
+    }
+}
+
+// Tells what settling a Save cut short did, or what stands in its journal's place.
+void tellSettled(HWND owner, const Settling& settling, bool saving) {
+    if (const std::optional<SettleMessage> told = saving ? settledAtSave(settling) : settledAtRead(settling)) {
+        showSettleMessage(owner, *told);
     }
 }
 
 // A file that is there but cannot be shown whole leaves the box empty, which looks like an
 // empty hosts file: say so, before a Save replaces the file with nothing. Whatever the file
 // holds is unknown then, and a Save asks first.
-void warnReadFailed(const CommandTarget& target, const FileStatus& status) {
+void warnReadFailed(const CommandTarget& target, const FileStatus& status, const Settling& settling) {
     setBoxText(target.hostBox, emptyText());
     target.state.hostsFile = unknownContent();
     target.state.savedText = fingerprintOf({});
-    if (const std::optional<std::wstring> warning = readFailureWarning(status)) {
+    if (const std::optional<std::wstring> warning = readFailureWarning(status, settling)) {
         showMessage(target.owner, warning->c_str(), MB_ICONWARNING);
     }
 }
@@ -103,14 +103,26 @@ void tellResolverFolder(HWND owner) {
     }
 }
 
+// Read stopped for want of memory, the box as it was. Settling may have put the file back
+// already, which the plain message would deny; what it did is told after.
+void stopReadForWantOfMemory(HWND owner, const Settling& settled) {
+    showMessage(owner, settled.settled == Settled::restored ? messages::kOutOfMemoryBoxOnly : messages::kOutOfMemory,
+                MB_ICONWARNING);
+    tellSettled(owner, settled, false);
+}
+
 // The file is read and its text made before the box is touched: running out of memory on the
 // way leaves the box as it was. What settling a cut-short Save did and a zero byte explain the
 // box and are told first; whether Windows reads the file at all, last (not for want of memory).
 void readHostsFile(const CommandTarget& target) {
     FileBytes file = readFileBytes(resolveHostsPath());
     const Settling& settled = file.settled;
-    if (readFailureWarning(file.status)) {
-        warnReadFailed(target, file.status);
+    if (file.status.cause == FileError::outOfMemory) {
+        stopReadForWantOfMemory(target.owner, settled);
+        return;
+    }
+    if (readFailureWarning(file.status, settled)) {
+        warnReadFailed(target, file.status, settled);
         tellSettled(target.owner, settled, false);
         tellResolverFolder(target.owner);
         return;
@@ -125,10 +137,7 @@ void readHostsFile(const CommandTarget& target) {
     try {
         loaded = loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices);
     } catch (const std::bad_alloc&) {
-        // Settling may have changed the file already: the plain message would deny it.
-        if (settled.settled == Settled::nothing) throw;
-        showMessage(target.owner, messages::kOutOfMemoryBoxOnly, MB_ICONWARNING);
-        tellSettled(target.owner, settled, false);
+        stopReadForWantOfMemory(target.owner, settled);
         return;
     }
     switch (loaded) {
@@ -137,7 +146,7 @@ void readHostsFile(const CommandTarget& target) {
     case BoxLoad::closed: return;
     // The control itself found no memory for the text.
     case BoxLoad::refused:
-        warnReadFailed(target, {FileError::tooLarge, 0});
+        warnReadFailed(target, {FileError::tooLarge, 0}, Settling());
         tellSettled(target.owner, settled, false);
         return;
     }
@@ -149,8 +158,8 @@ void readHostsFile(const CommandTarget& target) {
 }
 
 // What a Save came to, in words that are true of the file; the window then knows what the file
-// holds as far as the Save could tell. Nothing here allocates but the text of tellSettled,
-// which does without.
+// holds as far as the Save could tell. Nothing here allocates but the whole text of a settling's
+// message, which does without.
 void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::string_view bytes) {
     if (outcome.status.ok()) {
         showMessage(target.owner, messages::kSaved, 0);
@@ -163,14 +172,16 @@ void reportSave(const CommandTarget& target, const SaveOutcome& outcome, std::st
     if (outcome.holds) target.state.hostsFile = *outcome.holds;
     if (outcome.status.cause == FileError::settledFirst) {
         tellSettled(target.owner, outcome.settled, true);
+    } else if (outcome.status.cause == FileError::outOfMemory) {
+        showOutOfMemory(target.owner);
+    } else if (const std::optional<SettleMessage> stopped = saveStoppedBySettling(outcome)) {
+        showSettleMessage(target.owner, *stopped);
     } else if (outcome.left == FileLeft::torn) {
         showMessage(target.owner, messages::kTornSave, MB_ICONHAND);
     } else if (outcome.left == FileLeft::replaced) {
         const bool differs = outcome.status.cause == FileError::notVerified;
         showMessage(target.owner, differs ? messages::kReadBackDiffers : messages::kReadBackFailed,
                     MB_ICONWARNING);
-    } else if (outcome.status.cause == FileError::tooLarge) {
-        showOutOfMemory(target.owner);
     } else {
         showMessage(target.owner, messages::kNotSaved, MB_ICONHAND);
     }

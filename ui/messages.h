@@ -34,7 +34,7 @@ inline constexpr wchar_t kUnreadFileQuestion[] =
     L"Host 文件。\n\n仍要保存吗？";
 
 // ---- What settling a Save cut short did, as Read says it and as the Save it stopped says it.
-// The texts of a file kept aside end where the path of that file follows.
+// The texts of a file kept or set aside end where the path of that file follows.
 
 inline constexpr wchar_t kRestoredAtRead[] =
     L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分。Kelvane 已把它恢复为那次保存之前的内容，"
@@ -42,12 +42,57 @@ inline constexpr wchar_t kRestoredAtRead[] =
 inline constexpr wchar_t kRestoredAtSave[] =
     L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分。Kelvane 已先把它恢复为那次保存之前的内容，"
     L"这次没有保存编辑框中的内容。\n\n要用编辑框中的内容替换它，请再点击“保存”。";
+// The file is neither what the cut-short Save found nor what it wrote, nor a mix of the two: it
+// changed since, and which hand changed it cannot be told. The path is where the old bytes are.
 inline constexpr wchar_t kKeptAsideAtRead[] =
-    L"Kelvane 上次保存 Host 文件时被中断，而在那之后另一个程序修改了 Host 文件。Kelvane 没有改动它，"
-    L"编辑框中显示的是它现在的内容。\n\n那次保存之前的内容已另存为：\n";
+    L"Kelvane 上次保存 Host 文件时被中断，而 Host 文件在那之后又有了变化：可能是另一个程序修改、替换或删除了它，"
+    L"也可能是它在那次中断时有一小块没有写完整。Kelvane 无法分辨是哪一种，所以没有改动它，"
+    L"编辑框中显示的是它现在的内容。\n\n那次保存之前的内容保存在这个文件中：\n";
 inline constexpr wchar_t kKeptAsideAtSave[] =
-    L"Kelvane 上次保存 Host 文件时被中断，而在那之后另一个程序修改了 Host 文件。Kelvane 没有改动它，"
-    L"这次也没有保存编辑框中的内容。要保存编辑框中的内容，请再点击“保存”。\n\n那次保存之前的内容已另存为：\n";
+    L"Kelvane 上次保存 Host 文件时被中断，而 Host 文件在那之后又有了变化：可能是另一个程序修改、替换或删除了它，"
+    L"也可能是它在那次中断时有一小块没有写完整。Kelvane 无法分辨是哪一种，所以没有改动它，"
+    L"这次也没有保存编辑框中的内容。要保存编辑框中的内容，请再点击“保存”。\n\n"
+    L"那次保存之前的内容保存在这个文件中：\n";
+// A journal that reads as none of this program's: the file may be torn. The path is where the
+// journal is now.
+inline constexpr wchar_t kSetAsideAtRead[] =
+    L"Host 文件旁有一个 Kelvane 读不懂的日志文件（可能来自其他版本的 Kelvane，也可能已经损坏）。"
+    L"如果 Kelvane 上次保存 Host 文件时被中断，Host 文件可能只写入了一部分，请检查编辑框中的内容。"
+    L"Kelvane 没有改动 Host 文件，也没有删除这个日志文件，它现在位于：\n";
+inline constexpr wchar_t kSetAsideAtSave[] =
+    L"Host 文件旁有一个 Kelvane 读不懂的日志文件（可能来自其他版本的 Kelvane，也可能已经损坏）。"
+    L"如果 Kelvane 上次保存 Host 文件时被中断，Host 文件可能只写入了一部分。Kelvane 没有改动 Host 文件，"
+    L"这次也没有保存编辑框中的内容：请先读取 Host 文件并检查它，要保存编辑框中的内容，请再点击“保存”。\n\n"
+    L"这个日志文件没有被删除，它现在位于：\n";
+// Something at the journal's name that is none of this file's journals. The path is that name.
+inline constexpr wchar_t kJournalInTheWayAtRead[] =
+    L"Host 文件旁、Kelvane 日志文件的位置上有一个 Kelvane 不能使用的文件或文件夹：它不是 Kelvane "
+    L"为这个 Host 文件留下的日志，或者是链接、另一个文件的别名、过大的文件或文件夹。Kelvane 没有动它，"
+    L"编辑框中显示的是 Host 文件现在的内容；但在它被移走之前，Kelvane 可能无法保存 Host 文件。"
+    L"请检查它，然后把它移到别处：\n";
+
+// ---- A Save that settling stopped. "Host 保存失败" alone means the file is as it was.
+
+inline constexpr wchar_t kNotSavedFileUnchanged[] = L"Host 保存失败，Host 文件没有改变。";
+inline constexpr wchar_t kJournalInTheWayAtSave[] =
+    L"Host 保存失败，Host 文件没有改变：Kelvane 要在 Host 文件旁写日志文件才能保存它，"
+    L"但那个位置上有一个 Kelvane 不能使用的文件或文件夹。请检查它，把它移到别处后再保存：\n";
+inline constexpr wchar_t kJournalNotMovedAtSave[] =
+    L"Host 保存失败，Host 文件没有改变：Kelvane 上次保存 Host 文件时留下的日志文件没能移开"
+    L"（可能正被另一个程序占用），所以这次没有保存。请稍后再保存。\n\n日志文件：\n";
+inline constexpr wchar_t kTornReadOnlyAtSave[] =
+    L"Host 保存失败：Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分；它带有只读属性，"
+    L"Kelvane 无法把它恢复，也无法保存。去掉它的只读属性后再读取，Kelvane 会把它恢复为那次保存之前的内容。";
+
+// ---- A journal that Read and Save must read first and cannot: the cause, then why it
+// matters, then its path.
+
+inline constexpr wchar_t kJournalHeldCause[] =
+    L"Host 文件旁的 Kelvane 日志文件正被另一个程序占用，等待片刻后仍无法读取。";
+inline constexpr wchar_t kJournalUnreadableCause[] = L"无法读取 Host 文件旁的 Kelvane 日志文件。";
+inline constexpr wchar_t kJournalReadFirst[] =
+    L"Kelvane 上次保存 Host 文件时可能被中断，要先用这个日志文件核对 Host 文件，才能读取或保存它。"
+    L"\n\n日志文件：\n";
 
 // ---- Read: a file it cannot show as it is (read_warnings.h puts these together)
 
@@ -61,6 +106,10 @@ inline constexpr wchar_t kReadFailedCause[] = L"读取 Host 文件时出错，�
 inline constexpr wchar_t kTornReadOnlyCause[] =
     L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分；它带有只读属性，Kelvane 无法把它恢复。"
     L"去掉它的只读属性后再读取，Kelvane 会把它恢复为那次保存之前的内容。";
+// Settling could not put back the old bytes of a file a Save cut short: it is torn still.
+inline constexpr wchar_t kTornNotRestoredCause[] =
+    L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分，而 Kelvane 没能把它恢复。"
+    L"它原来的内容仍在它旁边的 Kelvane 日志文件中，下次读取或保存时 Kelvane 会再试。";
 inline constexpr wchar_t kOtherCause[] = L"无法读取 Host 文件。";
 inline constexpr wchar_t kBoxIsNotTheFile[] =
     L"编辑框中现在显示的不是 Host 文件的内容。此时保存，会用编辑框中的内容替换整个 Host 文件。";

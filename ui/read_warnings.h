@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hosts/file_types.h"
+#include "hosts/settle_journal.h"
 
 #include <optional>
 #include <string>
@@ -14,5 +15,9 @@ namespace kelvane {
 // system's error code when there is one. Nothing for a file that was read, and nothing for a
 // missing one: Windows works without a hosts file.
 std::optional<std::wstring> readFailureWarning(const FileStatus& status);
+
+// The same for a Read that settling a cut-short Save may have stopped: a file torn that could not
+// be put back, and a journal that could not be read, with its path, have words of their own.
+std::optional<std::wstring> readFailureWarning(const FileStatus& status, const Settling& settling);
 
 }  // namespace kelvane

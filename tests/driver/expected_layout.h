@@ -99,11 +99,68 @@ inline constexpr wchar_t kUnreadFileQuestion[] =
 inline constexpr wchar_t kRestoredAtReadMessage[] =
     L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分。Kelvane 已把它恢复为那次保存之前的内容，"
     L"编辑框中显示的就是恢复后的 Host 文件。";
-// Read found a Save of its own cut short and the file changed since by another program: the
-// file is left as it is, the old bytes kept in a file whose path ends the message.
+// Read found a Save of its own cut short and the file changed since, by another program or torn
+// within a sector, which it cannot tell: the file is left as it is, the old bytes kept in a file
+// whose path ends the message.
 inline constexpr wchar_t kKeptAsideAtReadMessage[] =
-    L"Kelvane 上次保存 Host 文件时被中断，而在那之后另一个程序修改了 Host 文件。Kelvane 没有改动它，"
-    L"编辑框中显示的是它现在的内容。\n\n那次保存之前的内容已另存为：\n";
+    L"Kelvane 上次保存 Host 文件时被中断，而 Host 文件在那之后又有了变化：可能是另一个程序修改、替换或删除了它，"
+    L"也可能是它在那次中断时有一小块没有写完整。Kelvane 无法分辨是哪一种，所以没有改动它，"
+    L"编辑框中显示的是它现在的内容。\n\n那次保存之前的内容保存在这个文件中：\n";
+// The same, found by a Save, which saved nothing.
+inline constexpr wchar_t kKeptAsideAtSaveMessage[] =
+    L"Kelvane 上次保存 Host 文件时被中断，而 Host 文件在那之后又有了变化：可能是另一个程序修改、替换或删除了它，"
+    L"也可能是它在那次中断时有一小块没有写完整。Kelvane 无法分辨是哪一种，所以没有改动它，"
+    L"这次也没有保存编辑框中的内容。要保存编辑框中的内容，请再点击“保存”。\n\n"
+    L"那次保存之前的内容保存在这个文件中：\n";
+// Read found a journal it cannot read (another format, spoiled): the file may be torn; the
+// journal was renamed, never removed, and its path ends the message.
+inline constexpr wchar_t kSetAsideAtReadMessage[] =
+    L"Host 文件旁有一个 Kelvane 读不懂的日志文件（可能来自其他版本的 Kelvane，也可能已经损坏）。"
+    L"如果 Kelvane 上次保存 Host 文件时被中断，Host 文件可能只写入了一部分，请检查编辑框中的内容。"
+    L"Kelvane 没有改动 Host 文件，也没有删除这个日志文件，它现在位于：\n";
+// The same, found by a Save, which saved nothing.
+inline constexpr wchar_t kSetAsideAtSaveMessage[] =
+    L"Host 文件旁有一个 Kelvane 读不懂的日志文件（可能来自其他版本的 Kelvane，也可能已经损坏）。"
+    L"如果 Kelvane 上次保存 Host 文件时被中断，Host 文件可能只写入了一部分。Kelvane 没有改动 Host 文件，"
+    L"这次也没有保存编辑框中的内容：请先读取 Host 文件并检查它，要保存编辑框中的内容，请再点击“保存”。\n\n"
+    L"这个日志文件没有被删除，它现在位于：\n";
+// Read found at the journal's name something that is none of this file's journals (a journal
+// naming another file, a link, a second name, one too large, a folder): the path ends it.
+inline constexpr wchar_t kJournalInTheWayAtReadMessage[] =
+    L"Host 文件旁、Kelvane 日志文件的位置上有一个 Kelvane 不能使用的文件或文件夹：它不是 Kelvane "
+    L"为这个 Host 文件留下的日志，或者是链接、另一个文件的别名、过大的文件或文件夹。Kelvane 没有动它，"
+    L"编辑框中显示的是 Host 文件现在的内容；但在它被移走之前，Kelvane 可能无法保存 Host 文件。"
+    L"请检查它，然后把它移到别处：\n";
+// A Save in place that found it there: the path ends it.
+inline constexpr wchar_t kJournalInTheWayAtSaveMessage[] =
+    L"Host 保存失败，Host 文件没有改变：Kelvane 要在 Host 文件旁写日志文件才能保存它，"
+    L"但那个位置上有一个 Kelvane 不能使用的文件或文件夹。请检查它，把它移到别处后再保存：\n";
+// A Save that found a journal of its own it meant to move and could not: the journal's path,
+// then the system's code.
+inline constexpr wchar_t kJournalNotMovedAtSaveMessage[] =
+    L"Host 保存失败，Host 文件没有改变：Kelvane 上次保存 Host 文件时留下的日志文件没能移开"
+    L"（可能正被另一个程序占用），所以这次没有保存。请稍后再保存。\n\n日志文件：\n";
+// A Save that found the file torn and read-only.
+inline constexpr wchar_t kTornReadOnlyAtSaveMessage[] =
+    L"Host 保存失败：Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分；它带有只读属性，"
+    L"Kelvane 无法把它恢复，也无法保存。去掉它的只读属性后再读取，Kelvane 会把它恢复为那次保存之前的内容。";
+// A journal that Read or Save could not read: its cause, why it matters, its path; Read goes on
+// as its other warnings do, Save begins with this.
+inline constexpr wchar_t kJournalHeldCause[] =
+    L"Host 文件旁的 Kelvane 日志文件正被另一个程序占用，等待片刻后仍无法读取。";
+inline constexpr wchar_t kJournalUnreadableCause[] = L"无法读取 Host 文件旁的 Kelvane 日志文件。";
+inline constexpr wchar_t kJournalReadFirst[] =
+    L"Kelvane 上次保存 Host 文件时可能被中断，要先用这个日志文件核对 Host 文件，才能读取或保存它。"
+    L"\n\n日志文件：\n";
+inline constexpr wchar_t kNotSavedFileUnchangedMessage[] = L"Host 保存失败，Host 文件没有改变。";
+// Read's cause for a file a Save cut short whose old bytes could not be put back.
+inline constexpr wchar_t kTornNotRestoredCause[] =
+    L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分，而 Kelvane 没能把它恢复。"
+    L"它原来的内容仍在它旁边的 Kelvane 日志文件中，下次读取或保存时 Kelvane 会再试。";
+// Read's cause for a file a Save cut short that is read-only.
+inline constexpr wchar_t kTornReadOnlyCause[] =
+    L"Kelvane 上次保存 Host 文件时被中断，文件只写入了一部分；它带有只读属性，Kelvane 无法把它恢复。"
+    L"去掉它的只读属性后再读取，Kelvane 会把它恢复为那次保存之前的内容。";
 // Save found a Save of its own cut short, the file written in part: it put the old bytes back
 // and saved nothing.
 inline constexpr wchar_t kRestoredAtSaveMessage[] =
@@ -121,8 +178,13 @@ inline constexpr wchar_t kReadBackFailedMessage[] =
 inline constexpr wchar_t kReadBackDiffersMessage[] =
     L"Host 文件已被替换，但读回的内容与编辑框中的不同：可能有安全软件修改或拦截了写入。\n\n"
     L"请读取 Host 文件，查看它现在的内容。";
-// Where those old bytes go: beside the hosts file, named after it.
-inline constexpr wchar_t kKeptAsideName[] = L"hosts.kelvane-kept-1.txt";
+// Where settling keeps the old bytes of a cut-short Save, and where it sets aside a journal it
+// cannot read: beside the hosts file, named after it and the hash of the bytes (xxHash64, 16
+// lowercase hexadecimal digits), between these.
+inline constexpr wchar_t kKeptAsidePrefix[] = L"hosts.kelvane-kept-";
+inline constexpr wchar_t kKeptAsideSuffix[] = L".txt";
+inline constexpr wchar_t kSetAsidePrefix[] = L"hosts.kelvane-journal-";
+inline constexpr wchar_t kSetAsideSuffix[] = L".kept";
 // A command that ran out of memory and stopped; the program goes on.
 inline constexpr wchar_t kOutOfMemoryMessage[] =
     L"内存不足，无法完成这一操作。编辑框和 Host 文件都没有改变。";

@@ -29,7 +29,8 @@ kelvane::FileStatus writeKilledHalfWay(kelvane::FileHandle file, const void* dat
                                        std::uint32_t& done) {
     if (file != gHeld) return kelvane::nativePlatformCalls().writeFile(file, data, size, done);
     const std::uint32_t half = size / 2 / 4096 * 4096;
-    kelvane::nativePlatformCalls().writeFile(file, data, half, done);
+    kelvane::ignoreOutcome(kelvane::nativePlatformCalls().writeFile(file, data, half, done),
+                           "the process ends here whatever the write did");
     TerminateProcess(GetCurrentProcess(), kKilledInTheWrite);
     return {};
 }

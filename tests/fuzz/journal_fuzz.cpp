@@ -1,7 +1,9 @@
 // libFuzzer's target for parseJournal, the reading of a journal that a Save cut short left on
 // disk, whose bytes may be anything. What holds for every input, whatever the format's fields:
 // the parse returns, reads nothing outside the bytes, gives the same answer for the same bytes
-// wherever they lie, points the old bytes into them, and takes no journal cut short as whole.
+// wherever they lie, points the old bytes into them, and takes no journal cut short as whole;
+// no bytes are both a whole journal and one cut short before its file, and a whole journal cut
+// anywhere in its old bytes is one cut short before its file.
 #include "hosts/journal_format.h"
 
 #include <cstddef>
@@ -62,6 +64,11 @@ bool parsesAsWhole(std::string_view bytes) {
     return kelvane::parseJournal(copy.view()).has_value();
 }
 
+bool cutShortBeforeItsFile(std::string_view bytes) {
+    const OwnCopy copy(bytes);
+    return kelvane::journalCutShortBeforeItsFile(copy.view());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (journal && !sameJournal(input, *journal, copy.view(), *elsewhere))) {
         fail("the same bytes at another address gave another answer", size);
     }
+    const bool cutShort = cutShortBeforeItsFile(input);
+    if (cutShort != kelvane::journalCutShortBeforeItsFile(input)) fail("the same bytes gave two answers to cut short", size);
+    if (journal && cutShort) fail("a whole journal was taken for one cut short", size);
     if (!journal) return 0;
 
     if (!within(input, journal->oldBytes)) fail("the old bytes lie outside the input", size);
@@ -94,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // old bytes begin.
     const std::size_t oldBegins = static_cast<std::size_t>(offsetIn(input, *journal));
     for (const std::size_t cut : {size - 1, size / 2, oldBegins}) {
-        if (cut < size && parsesAsWhole(input.substr(0, cut))) fail("a journal cut short parsed as whole", size);
+        if (cut >= size) continue;
+        if (parsesAsWhole(input.substr(0, cut))) fail("a journal cut short parsed as whole", size);
+        if (cut >= oldBegins && !cutShortBeforeItsFile(input.substr(0, cut))) {
+            fail("a journal cut short in its old bytes was not taken for one", size);
+        }
     }
     return 0;
 }

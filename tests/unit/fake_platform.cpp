@@ -49,7 +49,8 @@ Path entryOf(const Path& name) {
 }
 
 bool nameTaken(const Path& name) {
-    return fake->files.count(name) || fake->symlinks.count(name) || fake->hardLinks.count(name);
+    return fake->files.count(name) || fake->symlinks.count(name) || fake->hardLinks.count(name) ||
+           fake->folders.count(name);
 }
 
 // Another name of the entry takes the file over, so that the entry's own name can go.
@@ -215,9 +216,12 @@ PlatformCalls makeFakeCalls() {
     calls.openFile = [](const Path& path, FileOpen mode, FileHandle& file) {
         if (const auto no = refused()) return *no;
         file = nullptr;
+        if (fake->beforeOpen) fake->beforeOpen(path, mode);
         if (fake->fails(Step::open)) return failWith(FileError::other);
         const bool ownName = mode == FileOpen::readOwnName || mode == FileOpen::writeOwnName;
         if (ownName && fake->symlinks.count(path)) return FileStatus{FileError::notAFile, 0};
+        // A folder is opened as a file only by its own name, and found to be none.
+        if (fake->folders.count(path)) return ownName ? FileStatus{FileError::notAFile, 0} : failWith(FileError::accessDenied);
         const Path entry = entryOf(path);
         const auto found = fake->files.find(entry);
         if (found == fake->files.end()) return failWith(FileError::notFound);
@@ -317,6 +321,9 @@ PlatformCalls makeFakeCalls() {
         }
         Handle* handle = handleOf(file);
         if (fake->fails(Step::write) || !handle || !handle->writing) return failWith(FileError::other);
+        if (fake->refusesWrite && fake->refusesWrite(handle->path, handle->position)) {
+            return failWith(FileError::other);
+        }
         std::size_t count = size;
         if (fake->fails(Step::shortWrite) && count > 0) --count;
         ByteString& bytes = fake->files[handle->path].bytes;

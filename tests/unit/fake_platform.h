@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -182,6 +183,12 @@ struct FakePlatform {
     int brokenWrites = 0;
     // Deleting a file is refused as held this many times (a scanner holding it), then works.
     int deleteRefusals = 0;
+    // Another process acts as each open call is made, before the call is answered: it may
+    // change a file just before the program holds it.
+    std::function<void(const Path& path, FileOpen mode)> beforeOpen;
+    // Whether the disk refuses a write into the file of this entry at this position (a sector
+    // that fails), before anything is written.
+    std::function<bool(const Path& entry, std::size_t position)> refusesWrite;
 
     // DataBasePath as the platform gives it, expanded; nothing: the value is missing. Where
     // resolverFolderFailure is not ok, reading it answers that instead.

@@ -1,8 +1,9 @@
-// The journal of a Save in place, and the deterministic form of the kill test: a Save stopped
-// at each of its platform calls in turn, as a kill or a power cut would stop it, then the next
-// Read of a new run of the program. And what the program, running as administrator, does with a
-// journal that another hand put beside the hosts file.
+// The journal of a Save in place: its form, what it tells of the file, and the deterministic form
+// of the kill test: a Save stopped at each of its platform calls in turn, as a kill or a power
+// cut would stop it, then the next Read of a new run of the program. (What settling does with
+// whatever it finds: settle_test.cpp.)
 #include "fake_platform.h"
+#include "journal_fixture.h"
 
 #include "hosts/hosts_store.h"
 #include "hosts/journal_format.h"
@@ -23,60 +24,9 @@ namespace kelvane {
 namespace {
 
 using namespace std::string_literals;
+using namespace fixture;
 using fake::End;
 using fake::Hold;
-
-const Path kFolder = L"C:\\windows\\system32\\\\drivers\\etc";
-const Path kHosts = kFolder + L"\\hosts";
-const Path kJournal = kFolder + L"\\" + kSaveJournalName;
-const Path kKeptAside = kFolder + L"\\hosts.kelvane-kept-1.txt";
-const Path kOtherName = L"D:\\backup\\hosts";
-const Path kLinked = L"D:\\synced\\hosts";
-
-// Bytes of which no two pages are alike, so that a page in the wrong place shows.
-ByteString pages(std::size_t size, char seed) {
-    ByteString bytes;
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes.push_back(static_cast<char>(seed + (i / kJournalPage) * 7 + (i % 251)));
-    }
-    return bytes;
-}
-
-// The old file, three pages and a part, with a zero byte; a new one shorter, and one longer.
-const ByteString kOld = pages(3 * kJournalPage + 123, 'o') + "\0end"s;
-const ByteString kNew = pages(2 * kJournalPage + 77, 'n');
-const ByteString kLonger = pages(5 * kJournalPage + 11, 'l');
-
-// A file's bytes as a failure message shows them: by the name of the test's own, or by size
-// and hash.
-std::string shown(const std::optional<ByteString>& bytes) {
-    if (!bytes) return "no file";
-    const std::pair<const ByteString*, const char*> known[] = {
-        {&kOld, "the old bytes"}, {&kNew, "the new bytes"}, {&kLonger, "the longer new bytes"}};
-    for (const auto& [candidate, name] : known) {
-        if (*bytes == *candidate) return name;
-    }
-    if (bytes->size() < 80) return "\"" + *bytes + "\"";
-    return std::to_string(bytes->size()) + " bytes of hash " + std::to_string(contentHash(*bytes));
-}
-
-std::string shown(const ByteString& bytes) {
-    return shown(std::optional<ByteString>(bytes));
-}
-
-FileIdentity identityOf(const fake::FakePlatform& platform, const Path& entry) {
-    return {1, platform.files.at(entry).id};
-}
-
-ByteString journalOf(const ByteString& oldBytes, const ByteString& newBytes, const FileIdentity& identity,
-                     const Path& name = L"hosts") {
-    return journalHeader(name, identity, oldBytes, newBytes) + oldBytes;
-}
-
-ByteString finished(ByteString journal) {
-    journal.replace(kJournalStateOffset, sizeof kJournalFinished, kJournalFinished, sizeof kJournalFinished);
-    return journal;
-}
 
 // ---- The journal's own form
 
@@ -93,23 +43,39 @@ TEST(JournalForm, ReadsBackWhatWasWritten) {
     EXPECT_EQ(contentHash(std::string_view(kLonger).substr(5 * kJournalPage)), journal->newPages.back());
     EXPECT_EQ(shown(kOld), shown(ByteString(journal->oldBytes)));
     EXPECT_EQ("KELVANE JOURNAL"s, bytes.substr(0, 15)) << "the journal says whose it is";
-    EXPECT_TRUE(parseJournal(finished(bytes))->finished);
+    const std::optional<SaveJournal> marked = parseJournal(finished(bytes));
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(marked->finished);
     EXPECT_TRUE(parseJournal(journalOf("", kNew, {})));
     EXPECT_TRUE(parseJournal(journalOf(kOld, "", {})));
 }
 
-// A journal cut anywhere, or spoiled in any byte, is not taken for a whole one: the state too,
-// whose bytes no check covers, holds one of its two words or nothing.
+// A journal cut anywhere, or spoiled in any byte, is not taken for a whole one, but for the
+// state, which no check covers: any word there but the finished mark is in force. Only a journal
+// cut short after its header, or not begun, is taken for one its Save was still writing.
 TEST(JournalForm, CutOrSpoiledIsNotWhole) {
-    const ByteString bytes = journalOf("old bytes\r\n", "the new ones\r\n", {1, 2});
+    const ByteString oldBytes = "old bytes\r\n";
+    const ByteString bytes = journalOf(oldBytes, "the new ones\r\n", {1, 2});
+    const std::size_t header = bytes.size() - oldBytes.size();
     for (std::size_t length = 0; length < bytes.size(); ++length) {
-        EXPECT_FALSE(parseJournal(bytes.substr(0, length))) << "cut to " << length << " bytes";
+        const ByteString cut = bytes.substr(0, length);
+        EXPECT_FALSE(parseJournal(cut)) << "cut to " << length << " bytes";
+        EXPECT_EQ(length == 0 || length >= header, journalCutShortBeforeItsFile(cut)) << "cut to " << length << " bytes";
     }
     EXPECT_FALSE(parseJournal(bytes + "x")) << "a byte too many";
+    EXPECT_FALSE(journalCutShortBeforeItsFile(bytes + "x")) << "a byte too many";
+    EXPECT_FALSE(journalCutShortBeforeItsFile(bytes));
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         ByteString spoiled = bytes;
         spoiled[at] = static_cast<char>(spoiled[at] ^ 0x20);
-        EXPECT_FALSE(parseJournal(spoiled)) << "byte " << at << " spoiled";
+        const std::optional<SaveJournal> journal = parseJournal(spoiled);
+        EXPECT_FALSE(journalCutShortBeforeItsFile(spoiled)) << "byte " << at << " spoiled";
+        if (at < kJournalStateOffset || at >= kJournalStateOffset + sizeof kJournalInForce) {
+            EXPECT_FALSE(journal) << "byte " << at << " spoiled";
+            continue;
+        }
+        ASSERT_TRUE(journal) << "state byte " << at << " spoiled";
+        EXPECT_FALSE(journal->finished) << "state byte " << at << " spoiled";
     }
 }
 
@@ -162,6 +128,13 @@ TEST(JudgeFile, TellsACutShortWriteFromAnotherHandsChange) {
         {"an empty file, for old bytes that were not", kOld, kNew, "", JournalFinding::changedSince},
         {"shrunk to the new length, its pages old", longOld, kNew, longOld.substr(0, kNew.size()),
          JournalFinding::cutShort},
+        // No write grows the file beyond the longer of the two, not even within a page.
+        {"the old bytes and zeros beyond the longer length", kOld, kNew, kOld + zeros.substr(0, 10),
+         JournalFinding::changedSince},
+        {"the new bytes but their last page", kOld, kNew, kNew.substr(0, kNew.size() - 1) + "c",
+         JournalFinding::changedSince},
+        {"the new bytes, then another's up to the old length", kOld, kNew,
+         kNew + ByteString(kOld.size() - kNew.size(), 'c'), JournalFinding::changedSince},
     };
     for (const Case& c : cases) {
         const ByteString bytes = journalOf(c.oldBytes, c.newBytes, {});
@@ -171,282 +144,66 @@ TEST(JudgeFile, TellsACutShortWriteFromAnotherHandsChange) {
     }
 }
 
-// ---- Settling a journal left beside the file
-
-// The files of the hosts folder and elsewhere, and what a Read must leave of them.
-struct SettleCase {
-    const char* what;
-    void (*arrange)(fake::FakePlatform&);
-    FileError readCause;                // of the Read
-    Settled settled;
-    std::optional<ByteString> hosts;    // after the Read; nothing: missing
-    bool journalStays;
-    std::optional<ByteString> keptAside;  // the file holding the old bytes; nothing: none made
-};
-
-void putHosts(fake::FakePlatform& p, const ByteString& bytes) {
-    p.addFolder(kFolder);
-    p.addFile(kHosts, bytes);
-}
-
-void putJournal(fake::FakePlatform& p, const ByteString& bytes) {
-    p.addFile(kJournal, bytes);
-}
-
-// A journal for the hosts file as it stands now, cut short between kOld and kNew.
-void putJournalOfHosts(fake::FakePlatform& p, const ByteString& newBytes = kNew) {
-    putJournal(p, journalOf(kOld, newBytes, identityOf(p, kHosts)));
-}
-
-// What a Save in place cut short in its write leaves: the first new page over the old ones.
-const ByteString kTorn = kNew.substr(0, kJournalPage) + kOld.substr(kJournalPage);
-
-TEST(SettleJournal, WritesOnlyOverWhatACutShortWriteOfItsOwnFileLeft) {
-    const SettleCase cases[] = {
-        {"no journal", [](fake::FakePlatform& p) { putHosts(p, kOld); }, FileError::none,
-         Settled::nothing, kOld, false, std::nullopt},
-        {"the new bytes were all written",
-         [](fake::FakePlatform& p) { putHosts(p, kNew); putJournalOfHosts(p); }, FileError::none,
-         Settled::nothing, kNew, false, std::nullopt},
-        {"no byte was written over yet",
-         [](fake::FakePlatform& p) { putHosts(p, kOld); putJournalOfHosts(p); }, FileError::none,
-         Settled::nothing, kOld, false, std::nullopt},
-        {"cut short in the write",
-         [](fake::FakePlatform& p) {
-             putHosts(p, kTorn);
-             putJournalOfHosts(p);
-         },
-         FileError::none, Settled::restored, kOld, false, std::nullopt},
-        {"cut short before the end was set",
-         [](fake::FakePlatform& p) { putHosts(p, kNew + kOld.substr(kNew.size())); putJournalOfHosts(p); },
-         FileError::none, Settled::restored, kOld, false, std::nullopt},
-        {"cut short in a write that grew the file",
-         [](fake::FakePlatform& p) {
-             putHosts(p, kOld + ByteString(kLonger.size() - kOld.size(), '\0'));
-             putJournalOfHosts(p, kLonger);
-         },
-         FileError::none, Settled::restored, kOld, false, std::nullopt},
-        {"the journal itself cut short",
-         [](fake::FakePlatform& p) {
-             putHosts(p, kOld);
-             putJournal(p, journalOf(kOld, kNew, identityOf(p, kHosts)).substr(0, 200));
-         },
-         FileError::none, Settled::nothing, kOld, false, std::nullopt},
-        {"an empty journal", [](fake::FakePlatform& p) { putHosts(p, kOld); putJournal(p, ""); },
-         FileError::none, Settled::nothing, kOld, false, std::nullopt},
-        {"a journal marked finished, beside whatever the file holds",
-         [](fake::FakePlatform& p) {
-             putHosts(p, kTorn);
-             putJournal(p, finished(journalOf(kOld, kNew, identityOf(p, kHosts))));
-         },
-         FileError::none, Settled::nothing, kTorn, false, std::nullopt},
-        // Another program wrote the file after the cut: its bytes stay, the user is told.
-        {"changed since, at the old length",
-         [](fake::FakePlatform& p) { putHosts(p, ByteString(kOld.size(), 'c')); putJournalOfHosts(p); },
-         FileError::none, Settled::keptAside, ByteString(kOld.size(), 'c'), false, kOld},
-        {"changed since, at the new length",
-         [](fake::FakePlatform& p) { putHosts(p, ByteString(kNew.size(), 'c')); putJournalOfHosts(p); },
-         FileError::none, Settled::keptAside, ByteString(kNew.size(), 'c'), false, kOld},
-        {"changed since, at another length",
-         [](fake::FakePlatform& p) { putHosts(p, "127.0.0.1 theirs\r\n"); putJournalOfHosts(p); },
-         FileError::none, Settled::keptAside, "127.0.0.1 theirs\r\n"s, false, kOld},
-        {"another file in its place",
-         [](fake::FakePlatform& p) {
-             putHosts(p, kTorn);
-             putJournal(p, journalOf(kOld, kNew, {1, 999}));
-         },
-         FileError::none, Settled::keptAside, kTorn, false, kOld},
-        {"the file gone since",
-         [](fake::FakePlatform& p) {
-             p.addFolder(kFolder);
-             putJournal(p, journalOf(kOld, kNew, {1, 999}));
-         },
-         FileError::notFound, Settled::keptAside, std::nullopt, false, kOld},
-        // A torn file that is read-only is reported, not written; the journal waits.
-        {"cut short, the file read-only",
-         [](fake::FakePlatform& p) {
-             putHosts(p, kTorn);
-             p.files[kHosts].attributes.readOnly = true;
-             putJournalOfHosts(p);
-         },
-         FileError::readOnly, Settled::nothing, kTorn, true, std::nullopt},
-        {"the new bytes, the file read-only",
-         [](fake::FakePlatform& p) {
-             putHosts(p, kNew);
-             p.files[kHosts].attributes.readOnly = true;
-             putJournalOfHosts(p);
-         },
-         FileError::none, Settled::nothing, kNew, true, std::nullopt},
-    };
-    for (const SettleCase& c : cases) {
-        fake::FakePlatform platform;
-        c.arrange(platform);
-        const FileBytes read = readFileBytes(kHosts);
-        EXPECT_EQ(c.readCause, read.status.cause) << c.what;
-        EXPECT_EQ(c.settled, read.settled.settled) << c.what;
-        if (c.readCause == FileError::none) {
-            EXPECT_EQ(shown(c.hosts.value_or("")), shown(read.bytes)) << c.what;
-        }
-        EXPECT_EQ(shown(c.hosts), shown(platform.bytesAt(kHosts))) << c.what;
-        EXPECT_EQ(c.journalStays, platform.files.count(kJournal) == 1) << c.what;
-        EXPECT_EQ(shown(c.keptAside), shown(platform.bytesAt(kKeptAside))) << c.what;
-        if (c.keptAside) {
-            EXPECT_EQ(kKeptAside, read.settled.keptAt) << c.what;
-        }
-        if (c.settled == Settled::restored) {
-            EXPECT_EQ(fingerprintOf(kOld), read.settled.restoredTo) << c.what;
-        }
-        EXPECT_TRUE(platform.handles.empty()) << c.what;
-    }
-}
-
-// A journal that another hand planted in the folder, naming some other file: whatever it holds,
-// nothing anywhere is written, the journal stays, and Read shows the hosts file.
-TEST(SettleJournal, AJournalForAnyOtherNameWritesNothing) {
-    const Path victim = L"C:\\kelvane-victim.txt";
-    const Path names[] = {L"..\\..\\..\\..\\kelvane-victim.txt",
-                          L"../../../../kelvane-victim.txt",
-                          L"..\\x",
-                          L"a\\b",
-                          L"../x",
-                          L"hosts:s",
-                          L"hosts::$DATA",
-                          L"lmhosts",
-                          L"hosts ",
-                          L"C:\\kelvane-victim.txt",
-                          L".",
-                          L"..",
-                          Path(L"hosts\0x", 7),
-                          Path(256, L'h')};
-    for (const Path& name : names) {
-        const std::string what = "a journal naming \"" + std::string(name.begin(), name.end()) + "\"";
-        fake::FakePlatform platform;
-        platform.addFile(kHosts, kOld);
-        platform.addFile(kFolder + L"\\lmhosts", "lm");
-        platform.addFile(victim, "the victim's own bytes");
-        platform.addFile(kFolder + L"\\a\\b", "b");
-        putJournal(platform, journalOf("planted bytes", "anything", identityOf(platform, kHosts), name));
-        ASSERT_TRUE(parseJournal(platform.files[kJournal].bytes)) << what;
-        const auto before = platform.snapshot();
-
-        const FileBytes read = readFileBytes(kHosts);
-        EXPECT_EQ(FileStatus(), read.status) << what;
-        EXPECT_EQ(shown(kOld), shown(read.bytes)) << what;
-        EXPECT_EQ(Settled::nothing, read.settled.settled) << what;
-        EXPECT_EQ(before, platform.snapshot()) << what << ": a file was written, made or removed";
-        EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "saved", read.fingerprint).status) << what;
-        EXPECT_EQ(shown(ByteString("the victim's own bytes")), shown(platform.bytesAt(victim))) << what;
-    }
-}
-
-// The name is compared as the file system compares names, without regard to case.
-TEST(SettleJournal, TheFilesOwnNameInAnyCaseIsItsName) {
-    fake::FakePlatform platform;
-    putHosts(platform, kTorn);
-    putJournal(platform, journalOf(kOld, kNew, identityOf(platform, kHosts), L"HOSTS"));
-    EXPECT_EQ(shown(kOld), shown(readFileBytes(kHosts).bytes));
-}
-
-// At the journal's name, a link to another file or a second name of one is none of ours: it is
-// not followed, not removed, and nothing is written.
-TEST(SettleJournal, ALinkOrASecondNameAtTheJournalsNameIsLeftAlone) {
-    for (bool hardLink : {false, true}) {
-        const char* what = hardLink ? "a second name" : "a symbolic link";
-        fake::FakePlatform platform;
-        putHosts(platform, kTorn);
-        const Path elsewhere = L"C:\\elsewhere\\important";
-        platform.addFile(elsewhere, journalOf(kOld, kNew, identityOf(platform, kHosts)));
-        if (hardLink) {
-            platform.addHardLink(elsewhere, kJournal);
-        } else {
-            platform.addSymlink(kJournal, elsewhere);
-        }
-        const auto before = platform.snapshot();
-        const FileBytes read = readFileBytes(kHosts);
-        EXPECT_EQ(shown(kTorn), shown(read.bytes)) << what;
-        EXPECT_EQ(before, platform.snapshot()) << what;
-        EXPECT_EQ(1, platform.namesOf(elsewhere) - (hardLink ? 1 : 0)) << what;
-    }
-}
-
-// While the file a journal names is held by another program, the journal cannot be settled:
-// neither Read nor Save goes on, and the journal stays for the next one. The cleanup of our
-// temporary files leaves it alone.
-TEST(SettleJournal, AJournalThatCannotBeSettledStopsReadAndSaveAndStays) {
-    fake::FakePlatform platform;
-    putHosts(platform, kTorn);
-    putJournalOfHosts(platform);
-    platform.addFile(kFolder + L"\\kelvane-save-7-1.tmp", "left by a cut-short save");
-    platform.holdElsewhere(kHosts, Hold::exclusive);
-    EXPECT_EQ(FileError::held, readFileBytes(kHosts).status.cause);
-    EXPECT_EQ(FileError::held, writeFileBytes(kHosts, "mine").status.cause);
-    EXPECT_EQ(1u, platform.files.count(kJournal));
-
-    platform.holdElsewhere(kHosts, Hold::none);
-    const SaveOutcome settledFirst = writeFileBytes(kHosts, "mine");
-    EXPECT_EQ(FileError::settledFirst, settledFirst.status.cause) << "the Save went on after settling wrote";
-    EXPECT_EQ(Settled::restored, settledFirst.settled.settled);
-    EXPECT_EQ(std::optional<FileFingerprint>(fingerprintOf(kOld)), settledFirst.holds);
-    EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kHosts)));
-    EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, "mine", fingerprintOf(kOld)).status);
-    const std::map<Path, ByteString> expected = {{kHosts, "mine"}};
-    EXPECT_EQ(expected, platform.snapshot());
-}
-
-// A Save that finds the old bytes of a cut-short Save kept aside stops there too, and says so;
-// the file it finds is not touched.
-TEST(SettleJournal, ASaveThatKeptOldBytesAsideStopsThere) {
-    fake::FakePlatform platform;
-    putHosts(platform, "127.0.0.1 theirs\r\n");
-    putJournalOfHosts(platform);
-    const SaveOutcome saved = writeFileBytes(kHosts, "mine");
-    EXPECT_EQ(FileError::settledFirst, saved.status.cause);
-    EXPECT_EQ(Settled::keptAside, saved.settled.settled);
-    EXPECT_EQ(kKeptAside, saved.settled.keptAt);
-    EXPECT_EQ(shown(ByteString("127.0.0.1 theirs\r\n")), shown(platform.bytesAt(kHosts)));
-    EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kKeptAside)));
-    EXPECT_FALSE(saved.holds) << "the Save knows nothing new of the file";
-}
-
-// The user is told where the old bytes were kept: that file outlives a power cut right after.
-TEST(SettleJournal, OldBytesKeptAsideOutliveAPowerCut) {
-    fake::FakePlatform platform;
-    putHosts(platform, "127.0.0.1 theirs\r\n");
-    putJournalOfHosts(platform);
-    ASSERT_EQ(Settled::keptAside, readFileBytes(kHosts).settled.settled);
-    platform.pagesKept = 0;
-    platform.cutPower();
-    EXPECT_EQ(shown(kOld), shown(platform.bytesAt(kKeptAside)));
-    EXPECT_EQ(0u, platform.files.count(kJournal));
-}
-
 // ---- A journal outlives its Save: it never brings back what anyone wrote since
 
 // A scanner holds the journal while the Save removes it, or while settling does: it stays,
-// marked finished, and the Read after a change by another program keeps that change and says
-// nothing.
+// marked finished (the mark tried again where the disk refused it), or emptied where no mark
+// could be written, and flushed, so that a power cut brings back no journal in force. The Read
+// after a change by another program keeps that change and says nothing. A journal held for a
+// moment goes.
 TEST(FinishedJournal, ThatCouldNotBeRemovedLeavesALaterChangeAlone) {
-    for (bool bySettling : {false, true}) {
-        const char* what = bySettling ? "settling's journal" : "a Save's journal";
+    enum class Left { gone, finished, empty };
+    struct Case {
+        const char* what;
+        bool bySettling;
+        int deleteRefusals;
+        int markRefusals;  // writes of the finished mark the disk refuses; -1: every one
+        Left left;
+    };
+    const Case cases[] = {
+        {"a Save's journal held", false, 1000, 0, Left::finished},
+        {"settling's journal held", true, 1000, 0, Left::finished},
+        {"a Save's journal held, its mark refused once", false, 1000, 1, Left::finished},
+        {"a Save's journal held, its mark refused every time", false, 1000, -1, Left::empty},
+        {"a Save's journal held for a moment", false, 2, 0, Left::gone},
+    };
+    for (const Case& c : cases) {
         fake::FakePlatform platform;
-        putHosts(platform, bySettling ? kTorn : kOld);
+        putHosts(platform, c.bySettling ? kTorn : kOld);
         platform.addHardLink(kHosts, kOtherName);
-        if (bySettling) putJournalOfHosts(platform);
-        platform.deleteRefusals = 1000;
-        if (bySettling) {
-            EXPECT_EQ(shown(kOld), shown(readFileBytes(kHosts).bytes)) << what;
+        if (c.bySettling) putJournalOfHosts(platform);
+        platform.deleteRefusals = c.deleteRefusals;
+        int markRefusals = c.markRefusals;
+        platform.refusesWrite = [&](const Path& entry, std::size_t position) {
+            return entry == kJournal && position == kJournalStateOffset && markRefusals != 0 && markRefusals-- != 0;
+        };
+        if (c.bySettling) {
+            EXPECT_EQ(shown(kOld), shown(readFileBytes(kHosts).bytes)) << c.what;
         } else {
-            EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, kNew).status) << what;
+            EXPECT_EQ(FileStatus(), writeFileBytes(kHosts, kNew).status) << c.what;
         }
-        ASSERT_EQ(1u, platform.files.count(kJournal)) << what << ": nothing held the journal";
-        EXPECT_TRUE(parseJournal(platform.files[kJournal].bytes)->finished) << what;
+        platform.pagesKept = 0;
+        platform.cutPower();
+        if (c.left == Left::gone) {
+            EXPECT_EQ(0u, platform.files.count(kJournal)) << c.what;
+        } else {
+            ASSERT_EQ(1u, platform.files.count(kJournal)) << c.what << ": nothing held the journal";
+            const ByteString& journal = platform.files[kJournal].bytes;
+            if (c.left == Left::empty) {
+                EXPECT_EQ(shown(ByteString()), shown(journal)) << c.what;
+            } else {
+                const std::optional<SaveJournal> left = parseJournal(journal);
+                ASSERT_TRUE(left) << c.what << ": the journal left is not whole";
+                EXPECT_TRUE(left->finished) << c.what << ": the journal left is in force";
+            }
+        }
 
         platform.deleteRefusals = 0;
-        platform.files[kHosts].bytes = "127.0.0.1 written by another program\r\n";
+        platform.files[kHosts].bytes = platform.files[kHosts].durable = "127.0.0.1 written by another program\r\n";
         const FileBytes read = readFileBytes(kHosts);
-        EXPECT_EQ(shown(ByteString("127.0.0.1 written by another program\r\n")), shown(read.bytes)) << what;
-        EXPECT_EQ(Settled::nothing, read.settled.settled) << what;
-        EXPECT_EQ(0u, platform.files.count(kJournal)) << what;
+        EXPECT_EQ(shown(ByteString("127.0.0.1 written by another program\r\n")), shown(read.bytes)) << c.what;
+        EXPECT_EQ(Settled::nothing, read.settled.settled) << c.what;
+        EXPECT_EQ(0u, platform.files.count(kJournal)) << c.what;
     }
 }
 
@@ -684,7 +441,7 @@ TEST(FailureWalk, AnyOneFailingCallLeavesTheOldFileAndNothingOfOurs) {
                 EXPECT_NE(FileLeft::torn, saved.left) << what;
                 if (!saved.status.ok() && saved.left == FileLeft::asItWas) {
                     if (throws) {
-                        EXPECT_EQ(FileError::tooLarge, saved.status.cause) << what;
+                        EXPECT_EQ(FileError::outOfMemory, saved.status.cause) << what;
                     }
                     EXPECT_EQ(untouched, platform.snapshot()) << what;
                     continue;
@@ -749,6 +506,48 @@ TEST(FailureWalk, AFailedUndoKeepsTheJournalAndTheNextReadPutsTheOldBytesBack) {
         EXPECT_EQ(0u, platform.files.count(kJournal)) << what;
     }
     EXPECT_GT(torn, 4) << "the walk did not reach the undo";
+}
+
+// The folder's flush after the journal is made fails (not for want of support): the journal's
+// name may not outlive a power cut, and a file torn by one without its journal could not be put
+// back. The Save fails before the file is touched and takes its journal away; a power cut at any
+// of its moments leaves the file whole.
+TEST(FailureWalk, AFailedFolderFlushStopsASaveInPlaceBeforeTheFile) {
+    for (const Layout& layout : kLayouts) {
+        if (layout.renamed) continue;
+        int calls = 0;
+        {
+            fake::FakePlatform platform;
+            layout.arrange(platform);
+            const auto untouched = platform.snapshot();
+            platform.failAt(fake::Step::flushFolder);
+            const SaveOutcome saved = writeFileBytes(kHosts, kNew, before(layout));
+            EXPECT_EQ(FileError::writeFailed, saved.status.cause) << layout.what;
+            EXPECT_EQ(FileLeft::asItWas, saved.left) << layout.what;
+            EXPECT_EQ(untouched, platform.snapshot()) << layout.what << ": the file was written, or the journal stayed";
+            calls = platform.calls;
+        }
+        for (const Ending& ending : kEndings) {
+            for (int call = 1; call <= calls + 1; ++call) {
+                const std::string what = std::string(layout.what) + ", " + ending.what + " at call " +
+                                         std::to_string(call) + " of " + std::to_string(calls);
+                fake::FakePlatform platform;
+                layout.arrange(platform);
+                platform.failAt(fake::Step::flushFolder);
+                platform.pagesKept = ending.pagesKept;
+                platform.endAtCall(call, ending.how);
+                writeFileBytes(kHosts, kNew, before(layout));
+                if (call > calls && ending.how == End::powerCut) platform.cutPower();
+                platform.restart();
+                platform.failing.clear();
+                const FileBytes read = readFileBytes(kHosts);
+                EXPECT_TRUE(read.bytes == kOld || read.bytes == kNew) << what << ": " << shown(read.bytes);
+                for (const Path& name : layout.names) {
+                    EXPECT_EQ(shown(read.bytes), shown(platform.bytesAt(name))) << what;
+                }
+            }
+        }
+    }
 }
 
 // ---- The rename's window, and a read-back in place

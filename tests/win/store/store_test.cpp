@@ -373,7 +373,7 @@ TEST_F(StoreFiles, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
          }, kDiskFault},
         {"close", [](PlatformCalls& c) {
              c.closeFile = [](FileHandle f) {
-                 real().closeFile(f);
+                 ignoreOutcome(real().closeFile(f), "the fault replaces its outcome");
                  return kDiskFault;
              };
          }, writeFault},
@@ -457,8 +457,8 @@ FileIdentity identityOf(const Path& path) {
     OpenFileInfo info;
     const PlatformCalls& calls = nativePlatformCalls();
     if (calls.openFile(path, FileOpen::attributesOnly, file).ok()) {
-        calls.openFileInfo(file, info);
-        calls.closeFile(file);
+        ignoreOutcome(calls.openFileInfo(file, info), "without it, no identity: the test that uses it fails");
+        ignoreOutcome(calls.closeFile(file), "the handle is gone whatever the close says");
     }
     return info.identity;
 }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -64,6 +65,18 @@ protected:
         EXPECT_EQ(IDI_WARNING, answerer.icon()) << what;
         EXPECT_TRUE(IsWindow(window_)) << what;
     }
+
+    // Which file the path names, as the store learns it.
+    static std::optional<FileIdentity> identityOf(const Path& path) {
+        FileHandle file = nullptr;
+        OpenFileInfo info;
+        if (!nativePlatformCalls().openFile(path, FileOpen::attributesOnly, file).ok()) return std::nullopt;
+        const FileStatus found = nativePlatformCalls().openFileInfo(file, info);
+        ignoreOutcome(nativePlatformCalls().closeFile(file), "the handle is gone whatever the close says");
+        return found.ok() ? std::optional<FileIdentity>(info.identity) : std::nullopt;
+    }
+
+    Path journal() const { return folderOf(hosts_) + L"\\" + e2e::kSaveJournalName; }
 };
 
 const std::string kMegabyte = test::hostsLines(1 << 20, "0.0.0.0 m%07d.example.com\r\n");
@@ -86,13 +99,9 @@ TEST_F(CommandMemory, ReadThatRunsOutOfMemoryLeavesTheBoxAsItWas) {
 TEST_F(CommandMemory, ReadThatRunsOutOfMemoryAfterPuttingTheFileBackSaysBoth) {
     const std::string fresh = "127.0.0.1 what the cut-short Save wrote\r\n";
     ASSERT_TRUE(writeFile(hosts_, kMegabyte));
-    FileHandle file = nullptr;
-    OpenFileInfo info;
-    ASSERT_TRUE(nativePlatformCalls().openFile(hosts_, FileOpen::attributesOnly, file).ok());
-    nativePlatformCalls().openFileInfo(file, info);
-    nativePlatformCalls().closeFile(file);
-    ASSERT_TRUE(writeFile(folderOf(hosts_) + L"\\" + e2e::kSaveJournalName,
-                          journalHeader(L"hosts", info.identity, kMegabyte, fresh) + kMegabyte));
+    const std::optional<FileIdentity> identity = identityOf(hosts_);
+    ASSERT_TRUE(identity);
+    ASSERT_TRUE(writeFile(journal(), journalHeader(L"hosts", *identity, kMegabyte, fresh) + kMegabyte));
     ASSERT_TRUE(writeFile(hosts_, fresh + kMegabyte.substr(fresh.size())));
     setBoxText(*boxes_[0], "unsaved edits");
 
@@ -105,6 +114,34 @@ TEST_F(CommandMemory, ReadThatRunsOutOfMemoryAfterPuttingTheFileBackSaysBoth) {
     EXPECT_EQ(narrow(kRestoredAtReadMessage), narrow(answerer.content(1).text));
     EXPECT_TRUE(readFile(hosts_) == kMegabyte) << "the file was not put back";
     EXPECT_EQ("unsaved edits", hostBytes());
+}
+
+// Settling a cut-short Save finds no memory for its journal: it writes nothing and keeps the
+// journal, and Read and Save stop there, the box as it was and the torn file not shown; with the
+// memory back, Read puts the file back.
+TEST_F(CommandMemory, ASettlingWithoutMemoryForItsJournalWritesNothingAndKeepsIt) {
+    const std::string old = kMegabyte + kMegabyte;
+    const std::string fresh = "127.0.0.1 what the cut-short Save wrote\r\n";
+    ASSERT_TRUE(writeFile(hosts_, old));
+    const std::optional<FileIdentity> identity = identityOf(hosts_);
+    ASSERT_TRUE(identity);
+    const std::string journalBytes = journalHeader(L"hosts", *identity, old, fresh) + old;
+    ASSERT_TRUE(writeFile(journal(), journalBytes));
+    const std::string torn = fresh + old.substr(fresh.size());
+    ASSERT_TRUE(writeFile(hosts_, torn));
+    setBoxText(*boxes_[0], "unsaved edits");
+    for (const Command command : {Command::read, Command::save}) {
+        const char* what = command == Command::read ? "Read" : "Save";
+        expectOutOfMemory(command, 3u << 19, what);
+        EXPECT_EQ("unsaved edits", hostBytes()) << what;
+        EXPECT_TRUE(readFile(hosts_) == torn) << what << ": the file was written";
+        EXPECT_TRUE(readFile(journal()) == journalBytes) << what << ": the journal was not kept";
+    }
+    test::MessageAnswerer answerer(window_);
+    runCommand(Command::read, target());
+    EXPECT_EQ(narrow(kRestoredAtReadMessage), narrow(answerer.content().text));
+    EXPECT_TRUE(readFile(hosts_) == old);
+    EXPECT_FALSE(fileExists(journal()));
 }
 
 TEST_F(CommandMemory, SaveThatRunsOutOfMemoryLeavesTheFileAsItWas) {

@@ -36,7 +36,8 @@ void breakWritesToTheHeldFile(PlatformCalls& calls) {
     calls.writeFile = [](FileHandle file, const void* data, std::uint32_t size, std::uint32_t& done) {
         if (file != gHeldHosts) return nativePlatformCalls().writeFile(file, data, size, done);
         if (gWritesToTheHeldFile++ == 0) {
-            nativePlatformCalls().writeFile(file, data, std::min<std::uint32_t>(size, 4096), done);
+            ignoreOutcome(nativePlatformCalls().writeFile(file, data, std::min<std::uint32_t>(size, 4096), done),
+                          "the write fails all the same, as a failing sector's would");
         }
         done = 0;
         return FileStatus{FileError::writeFailed, ERROR_DISK_FULL};
