@@ -5,8 +5,9 @@
 // running out of memory included (outOfMemory).
 #pragma once
 
+#include "base/file_types.h"
 #include "file_fingerprint.h"
-#include "file_types.h"
+#include "hosts/file_left.h"
 #include "hosts_text.h"
 #include "settle_journal.h"
 

@@ -19,8 +19,8 @@
 //   the old bytes
 #pragma once
 
+#include "base/file_types.h"
 #include "hosts/file_fingerprint.h"
-#include "hosts/file_types.h"
 #include "hosts/platform.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // one step fail against real files.
 #pragma once
 
-#include "file_types.h"
+#include "base/file_types.h"
 
 #include <cstddef>
 #include <cstdint>

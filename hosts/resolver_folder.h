@@ -4,7 +4,7 @@
 // shows anything or writes anything.
 #pragma once
 
-#include "hosts/file_types.h"
+#include "base/file_types.h"
 
 namespace kelvane {
 

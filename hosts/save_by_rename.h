@@ -3,8 +3,8 @@
 // that at every instant the path names the whole old or the whole new file.
 #pragma once
 
+#include "base/file_types.h"
 #include "hosts/file_fingerprint.h"
-#include "hosts/file_types.h"
 #include "hosts/save_target.h"
 #include "hosts/store_steps.h"
 

@@ -5,7 +5,8 @@
 // goes.
 #pragma once
 
-#include "hosts/file_types.h"
+#include "base/file_types.h"
+#include "hosts/file_left.h"
 #include "hosts/platform.h"
 #include "hosts/store_steps.h"
 

@@ -4,7 +4,7 @@
 // the settling of one a Save cut short left: settle_journal.h.
 #pragma once
 
-#include "hosts/file_types.h"
+#include "base/file_types.h"
 #include "hosts/store_steps.h"
 
 namespace kelvane {

@@ -2,7 +2,7 @@
 // it is, and so whether the Save replaces it by a rename or writes it over in place.
 #pragma once
 
-#include "hosts/file_types.h"
+#include "base/file_types.h"
 #include "hosts/platform.h"
 #include "hosts/store_steps.h"
 

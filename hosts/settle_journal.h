@@ -6,8 +6,9 @@
 // its old bytes may still be needed and have no other copy.
 #pragma once
 
+#include "base/file_types.h"
 #include "hosts/file_fingerprint.h"
-#include "hosts/file_types.h"
+#include "hosts/file_left.h"
 #include "hosts/store_steps.h"
 
 namespace kelvane {

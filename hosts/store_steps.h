@@ -3,10 +3,10 @@
 // either do all they were asked or say why not.
 #pragma once
 
+#include "base/file_types.h"
+#include "base/unique_handle.h"
 #include "hosts/file_fingerprint.h"
-#include "hosts/file_types.h"
 #include "hosts/platform.h"
-#include "hosts/unique_handle.h"
 
 #include <cstddef>
 #include <cstdint>

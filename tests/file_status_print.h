@@ -1,8 +1,9 @@
 // How the store's outcomes read in test failures: the cause by name, with the system code.
 #pragma once
 
+#include "base/file_types.h"
 #include "hosts/file_fingerprint.h"
-#include "hosts/file_types.h"
+#include "hosts/file_left.h"
 #include "hosts/journal_format.h"
 #include "hosts/settle_journal.h"
 

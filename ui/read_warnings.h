@@ -2,7 +2,7 @@
 // texts of messages.h.
 #pragma once
 
-#include "hosts/file_types.h"
+#include "base/file_types.h"
 #include "hosts/settle_journal.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // released exactly once; a BSTR, freed with SysFreeString; a VARIANT, cleared with VariantClear.
 #pragma once
 
-#include "hosts/unique_handle.h"
+#include "base/unique_handle.h"
 
 #include <windows.h>
 #include <oleauto.h>

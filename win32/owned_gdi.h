@@ -2,7 +2,7 @@
 // scope.
 #pragma once
 
-#include "hosts/unique_handle.h"
+#include "base/unique_handle.h"
 
 #include <windows.h>
 

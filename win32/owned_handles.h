@@ -3,7 +3,7 @@
 // back and the value that holds nothing.
 #pragma once
 
-#include "hosts/unique_handle.h"
+#include "base/unique_handle.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // directory, where anybody may have put a file of that name.
 #pragma once
 
-#include "hosts/file_types.h"
+#include "base/file_types.h"
 
 #include <windows.h>
 

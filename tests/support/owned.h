@@ -2,7 +2,7 @@
 // the same scheme.
 #pragma once
 
-#include "hosts/unique_handle.h"
+#include "base/unique_handle.h"
 #include "win32/owned_gdi.h"
 #include "win32/owned_handles.h"
 

@@ -1,5 +1,5 @@
-// The plain values that the hosts file store and its platform layer hand each other: paths,
-// byte strings, opaque handles, and the cause of a file call that failed.
+// The plain values that the hosts file store, its platform layer and the Windows helpers hand
+// each other: paths, byte strings, opaque handles, and the cause of a file call that failed.
 #pragma once
 
 #include <cstdint>
@@ -53,14 +53,5 @@ struct [[nodiscard]] FileStatus {
 
 // Where a caller has no use for an outcome, it says why in these words.
 inline void ignoreOutcome(const FileStatus& /*status*/, const char* /*why*/) {}
-
-// What a Save left of the file, whatever its status says.
-enum class FileLeft {
-    asItWas,   // untouched, or its old bytes put back and read back
-    replaced,  // it holds the new bytes: read back when the status is ok; otherwise the new file
-               // took its place but could not be read back as written
-    torn,      // written over in part: the journal beside it holds the old bytes, and the next
-               // Read or Save puts them back
-};
 
 }  // namespace kelvane
