@@ -39,24 +39,27 @@ protected:
     std::optional<RecordedBrowser> browser_;
 };
 
+// The two buttons that open the maker's pages, and the address each opens.
+const struct WebLinkClick {
+    const char* button;
+    HWND MainWindowControls::*control;
+    const wchar_t* address;
+} kWebLinkClicks[] = {
+    {"Get Host", &MainWindowControls::getHost, L"http://kelvane.example/?host"},
+    {"Donate", &MainWindowControls::donate, L"http://kelvane.example/?donate"},
+};
+
 TEST_F(WebLinkTest, GetHostAndDonateOpenTheirPagesThroughTheDesktopShell) {
-    const struct {
-        const char* button;
-        HWND MainWindowControls::*control;
-        const wchar_t* address;
-    } clicks[] = {
-        {"Get Host", &MainWindowControls::getHost, L"http://kelvane.example/?host"},
-        {"Donate", &MainWindowControls::donate, L"http://kelvane.example/?donate"},
-    };
-    for (size_t i = 0; i < std::size(clicks); ++i) {
-        ASSERT_TRUE(clickAndFinish(c_.*clicks[i].control, kInstantCommandMs))
-            << clicks[i].button << " waited for something";
+    for (size_t i = 0; i < std::size(kWebLinkClicks); ++i) {
+        const WebLinkClick& click = kWebLinkClicks[i];
+        ASSERT_TRUE(clickAndFinish(c_.*click.control, kInstantCommandMs))
+            << click.button << " waited for something";
         const std::vector<BrowserStart> starts = browser_->waitForStarts(i + 1, kSmallCommandMs);
-        ASSERT_EQ(i + 1, starts.size()) << "after " << clicks[i].button << ": "
+        ASSERT_EQ(i + 1, starts.size()) << "after " << click.button << ": "
                                         << describeStarts(starts);
-        EXPECT_EQ(narrow(clicks[i].address), narrow(starts[i].address)) << clicks[i].button;
+        EXPECT_EQ(narrow(click.address), narrow(starts[i].address)) << click.button;
         EXPECT_EQ("explorer.exe", narrow(lower(starts[i].parent)))
-            << clicks[i].button << ": the browser was not started by the desktop's shell";
+            << click.button << ": the browser was not started by the desktop's shell";
     }
 
     // Still answering, and nothing of its own shown.
@@ -85,15 +88,7 @@ protected:
 };
 
 TEST_F(UnreachableShellTest, GetHostAndDonateStartNothingAndGiveTheAddressOnTheClipboard) {
-    const struct {
-        const char* button;
-        HWND MainWindowControls::*control;
-        const wchar_t* address;
-    } clicks[] = {
-        {"Get Host", &MainWindowControls::getHost, L"http://kelvane.example/?host"},
-        {"Donate", &MainWindowControls::donate, L"http://kelvane.example/?donate"},
-    };
-    for (const auto& click : clicks) {
+    for (const WebLinkClick& click : kWebLinkClicks) {
         ASSERT_TRUE(emptyClipboard());
         HWND message = clickForMessage(c_.*click.control);
         ASSERT_NE(nullptr, message) << click.button << ": no message";
