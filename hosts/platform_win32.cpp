@@ -1,6 +1,8 @@
 // The store's platform calls on Windows, all through the W functions, with every buffer sized
 // by what the call says it needs, so that no path is cut.
 #include "hosts/platform.h"
+
+#include "base/path_parts.h"
 #include "win32/system_library.h"
 #include "win32/owned_handles.h"
 
@@ -237,8 +239,8 @@ FileStatus openOwnName(const Path& path, DWORD access, DWORD share, FileHandle& 
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
         return {FileError::notAFile, 0};
     }
-    const std::size_t cut = path.rfind(L'\\');
-    const Path folder = cut == Path::npos ? Path(L".") : path.substr(0, cut + 1);
+    Path folder = folderPrefixOf(path);
+    if (folder.empty()) folder = L".";
     const OwnedFileHandle folderOpened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
@@ -249,8 +251,8 @@ FileStatus openOwnName(const Path& path, DWORD access, DWORD share, FileHandle& 
     FileStatus status = finalPathIn(folderOpened.get(), FILE_NAME_OPENED, folderPath);
     if (status.ok()) status = finalPathIn(opened.get(), FILE_NAME_OPENED, filePath);
     if (!status.ok()) return status;
-    if (folderPath.empty() || folderPath.back() != L'\\') folderPath += L'\\';
-    if (!sameName(folderPath + path.substr(cut == Path::npos ? 0 : cut + 1), filePath)) {
+    if (folderPath.empty() || folderPath.back() != kPathSeparator) folderPath += kPathSeparator;
+    if (!sameName(folderPath + leafOf(path), filePath)) {
         return {FileError::notAFile, 0};
     }
     file = static_cast<FileHandle>(opened.release());

@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include "base/path_parts.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,11 +14,6 @@ namespace kelvane::fake {
 namespace {
 
 FakePlatform* fake = nullptr;
-
-Path folderOf(const Path& path) {
-    const std::size_t cut = path.rfind(L'\\');
-    return cut == Path::npos ? Path() : path.substr(0, cut);
-}
 
 FileHandle toFileHandle(std::size_t id) {
     return reinterpret_cast<FileHandle>(static_cast<std::uintptr_t>(id));
@@ -204,11 +201,9 @@ PlatformCalls makeFakeCalls() {
         if (refused(true) || fake->fails(Step::list)) return names;
         for (const auto& entry : fake->files) {
             const Path& path = entry.first;
-            if (path.compare(0, folder.size(), folder) != 0) continue;
-            const Path name = path.substr(folder.size());
-            if (name.find(L'\\') == Path::npos && name.compare(0, prefix.size(), prefix) == 0) {
-                names.push_back(name);
-            }
+            if (folderPrefixOf(path) != folder) continue;
+            const Path name = leafOf(path);
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
         }
         return names;
     };

@@ -1,3 +1,4 @@
+#include "base/path_parts.h"
 #include "hosts/hosts_store.h"
 #include "hosts/platform.h"
 #include "hosts/save_journal.h"
@@ -180,9 +181,8 @@ const PlatformCalls& real() {
 
 // The links the tests make are the names "hosts" in their folders "kelvane-links-...".
 bool leafIsLink(const Path& path) {
-    const std::size_t cut = path.rfind(L'\\');
-    return cut != Path::npos && path.substr(cut) == L"\\hosts" &&
-           path.find(L"kelvane-links-") != Path::npos && path.find(L"\\synced\\") == Path::npos;
+    return leafOf(path) == L"hosts" && path.find(L"kelvane-links-") != Path::npos &&
+           path.find(L"\\synced\\") == Path::npos;
 }
 
 // A security descriptor's owner and DACL in SDDL.
