@@ -114,7 +114,7 @@ SaveOutcome writeWholeFile(const Path& path, std::string_view bytes,
     const RenameOutcome renamed =
         replaceByRename(held, path, target, bytes, expected.has_value(), current, block, retries);
     outcome.status = renamed.status;
-    outcome.left = renamed.replaced ? FileLeft::replaced : FileLeft::asItWas;
+    outcome.left = renamed.tookItsPlace ? FileLeft::replaced : FileLeft::asItWas;
     outcome.holds = renamed.holds;
     return outcome;
 }
