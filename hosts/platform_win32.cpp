@@ -24,10 +24,6 @@ HANDLE toHandle(FileHandle file) {
     return static_cast<HANDLE>(file);
 }
 
-HWND toWindow(WindowHandle window) {
-    return static_cast<HWND>(window);
-}
-
 FileError causeOf(DWORD code) {
     switch (code) {
         case ERROR_SUCCESS: return FileError::none;
@@ -465,22 +461,6 @@ ShellCopyOutcome shellFileCopy(const std::wstring& sources, const std::wstring& 
     return outcome;
 }
 
-// Called by the system: a failure to grow the list (no memory) ends in the fatal report.
-BOOL CALLBACK collectVisibleWindow(HWND window, LPARAM list) noexcept {
-    if (IsWindowVisible(window)) {
-        reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(window);
-    }
-    return TRUE;
-}
-
-std::vector<WindowHandle> programWindows() {
-    // The program's windows all belong to its one user-interface thread.
-    std::vector<WindowHandle> windows;
-    EnumThreadWindows(GetCurrentThreadId(), collectVisibleWindow,
-                      reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
 PlatformCalls makeWin32Calls() {
     PlatformCalls calls{};
     calls.systemDirectory = systemDirectory;
@@ -512,23 +492,6 @@ PlatformCalls makeWin32Calls() {
     calls.resolverFolder = resolverFolder;
     calls.folderIdentity = folderIdentity;
     calls.shellFileCopy = shellFileCopy;
-    calls.activeWindow = []() -> WindowHandle { return GetActiveWindow(); };
-    calls.foregroundWindow = []() -> WindowHandle { return GetForegroundWindow(); };
-    calls.programWindows = programWindows;
-    calls.isWindow = [](WindowHandle window) { return IsWindow(toWindow(window)) != FALSE; };
-    calls.parentWindow = [](WindowHandle window) -> WindowHandle {
-        return GetParent(toWindow(window));
-    };
-    calls.isWindowEnabled = [](WindowHandle window) {
-        return IsWindowEnabled(toWindow(window)) != FALSE;
-    };
-    calls.enableWindow = [](WindowHandle window, bool enable) {
-        EnableWindow(toWindow(window), enable ? TRUE : FALSE);
-    };
-    calls.setForegroundWindow = [](WindowHandle window) {
-        SetForegroundWindow(toWindow(window));
-    };
-    calls.setActiveWindow = [](WindowHandle window) { SetActiveWindow(toWindow(window)); };
     return calls;
 }
 

@@ -5,6 +5,7 @@
 #include "hosts/hosts_text.h"
 #include "messages.h"
 #include "open_as_desktop_user.h"
+#include "program_windows_disabled.h"
 #include "read_warnings.h"
 #include "resolver_warning.h"
 #include "scoped_cursor.h"
@@ -212,6 +213,8 @@ void saveHostsFile(const CommandTarget& target) {
 void backupHostsFile(const CommandTarget&) {
     const Path backup = resolveBackupPath();
     const Path hosts = resolveHostsPath();
+    // Clicks on the program's windows do nothing while the shell's dialogs run.
+    const ProgramWindowsDisabled modal;
     // The shell shows whatever the user needs to see; the result says nothing more.
     shellCopy(backup, hosts);
 }

@@ -82,12 +82,6 @@ FileHandle newHandle(const Path& entry, const Path& opened, bool reading, bool w
     return toFileHandle(id);
 }
 
-Window* windowOf(WindowHandle handle) {
-    const auto number = reinterpret_cast<std::uintptr_t>(handle);
-    if (number == 0 || number > fake->windows.size()) return nullptr;
-    return &fake->windows[number - 1];
-}
-
 // The Windows error code that goes with each cause the fake reports.
 std::uint32_t systemCodeOf(FileError error) {
     switch (error) {
@@ -474,37 +468,8 @@ PlatformCalls makeFakeCalls() {
         ++fake->shellCalls;
         fake->shellSources = sources;
         fake->shellDestinations = destinations;
-        fake->enabledDuringShell.clear();
-        for (const Window& window : fake->windows) fake->enabledDuringShell.push_back(window.enabled);
-        fake->active = fake->foreground = FakePlatform::shellDialog();
         return fake->shellOutcome;
     };
-    calls.activeWindow = []() { return fake->active; };
-    calls.foregroundWindow = []() { return fake->foreground; };
-    calls.programWindows = []() {
-        std::vector<WindowHandle> list;
-        for (std::size_t i = 0; i < fake->windows.size(); ++i) {
-            list.push_back(FakePlatform::windowHandle(i));
-        }
-        return list;
-    };
-    calls.isWindow = [](WindowHandle window) {
-        const Window* found = windowOf(window);
-        return found && found->valid;
-    };
-    calls.parentWindow = [](WindowHandle window) {
-        const Window* found = windowOf(window);
-        return found ? found->parent : nullptr;
-    };
-    calls.isWindowEnabled = [](WindowHandle window) {
-        const Window* found = windowOf(window);
-        return found && found->enabled;
-    };
-    calls.enableWindow = [](WindowHandle window, bool enable) {
-        if (Window* found = windowOf(window)) found->enabled = enable;
-    };
-    calls.setForegroundWindow = [](WindowHandle window) { fake->foreground = window; };
-    calls.setActiveWindow = [](WindowHandle window) { fake->active = window; };
     return calls;
 }
 
@@ -610,14 +575,6 @@ std::map<Path, ByteString> FakePlatform::snapshot() const {
 void FakePlatform::holdElsewhere(const Path& path, Hold hold, int tries) {
     files[path].heldElsewhere = hold;
     files[path].holdEndsAfterTries = tries;
-}
-
-WindowHandle FakePlatform::windowHandle(std::size_t index) {
-    return reinterpret_cast<WindowHandle>(static_cast<std::uintptr_t>(index + 1));
-}
-
-WindowHandle FakePlatform::shellDialog() {
-    return reinterpret_cast<WindowHandle>(static_cast<std::uintptr_t>(0x5E11));
 }
 
 }  // namespace kelvane::fake

@@ -1,8 +1,7 @@
 // An in-memory platform for the store: folders, files, symbolic and hard links, handles with
 // Windows' sharing rules, another process that holds files open, any single step made to fail,
-// the program ended at any call (killed, or by a power cut that loses what was not flushed),
-// and top-level windows that the shell's copy finds. While it lives it is the table the store
-// calls.
+// and the program ended at any call (killed, or by a power cut that loses what was not
+// flushed). While it lives it is the table the store calls.
 #pragma once
 
 #include "hosts/platform.h"
@@ -86,12 +85,6 @@ enum class End {
 
 // Size of the pages a power cut keeps or loses whole: the system's cache writes whole pages.
 inline constexpr std::size_t kPowerCutPage = 4096;
-
-struct Window {
-    bool valid = true;
-    WindowHandle parent = nullptr;
-    bool enabled = true;
-};
 
 struct FakePlatform {
     FakePlatform();
@@ -204,23 +197,11 @@ struct FakePlatform {
     std::optional<Path> moduleFileName;
     std::optional<Path> currentDirectory;
 
-    // Window n has the handle value n + 1; programWindows lists them in this order. The
-    // active and foreground windows are whatever handle was last made so, window or not.
-    std::vector<Window> windows;
-    WindowHandle active = nullptr;
-    WindowHandle foreground = nullptr;
-    static WindowHandle windowHandle(std::size_t index);
-    // The shell's dialog, none of the program's windows: the shell's copy makes it the active
-    // and the foreground window, as its dialogs do, and it stays so unless the program changes
-    // them back.
-    static WindowHandle shellDialog();
-
     ShellCopyOutcome shellOutcome;
-    // What the shell's copy was handed, and each window's enabled state while it ran.
+    // What the shell's copy was handed.
     int shellCalls = 0;
     std::wstring shellSources;
     std::wstring shellDestinations;
-    std::vector<bool> enabledDuringShell;
 
 private:
     FakePlatform* outer_;  // a fake made while another lives gives it back when it ends

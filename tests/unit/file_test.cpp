@@ -67,6 +67,18 @@ std::uint32_t sum(const std::vector<std::uint32_t>& waits) {
     return total;
 }
 
+// A table that gives no entry, as where there is no Windows API: each entry fails as not
+// supported or gives nothing, and so every operation of the store fails.
+TEST(Store, OnAPlatformThatGivesNothingEveryOperationFails) {
+    const ScopedPlatformCalls none{PlatformCalls()};
+    EXPECT_EQ(FileError::notSupported, readFileBytes(kHosts).status.cause);
+    EXPECT_EQ(FileError::notSupported, writeHostsFileBytes(kHosts, "new").status.cause);
+    EXPECT_EQ(0, shellCopy(L"D:\\Host_Bak", kHosts));
+    EXPECT_EQ(std::nullopt, systemDirectory());
+    fixProgramDirectory();
+    EXPECT_EQ(std::nullopt, programDirectory());
+}
+
 // Each way a read can go, on a platform that holds kHosts with kOld: the whole bytes or the
 // cause, never part of the file, with the hold policy's waits and the file closed.
 TEST(ReadFileBytes, GivesTheWholeFileOrTheCause) {

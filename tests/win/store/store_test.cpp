@@ -598,27 +598,6 @@ TEST(ShellCopyOnWindows, NoSourceGivesZeroWithoutCallingTheShell) {
     EXPECT_EQ(0, shellCalls);
 }
 
-TEST(ShellCopyOnWindows, TheProgramsWindowIsDisabledWhileTheShellRuns) {
-    static HWND window;
-    static int enabledDuringCopy;
-    window = CreateWindowExW(0, L"STATIC", L"kelvane store test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             10, 10, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(nullptr, window);
-    enabledDuringCopy = -1;
-    PlatformCalls recording = nativePlatformCalls();
-    recording.shellFileCopy = [](const std::wstring&, const std::wstring&) {
-        enabledDuringCopy = IsWindowEnabled(window) ? 1 : 0;
-        return ShellCopyOutcome{0, true};
-    };
-    {
-        ScopedPlatformCalls inForce(recording);
-        EXPECT_EQ(0, shellCopy(L"C:\\Host_Bak", L"C:\\hosts"));
-    }
-    EXPECT_EQ(0, enabledDuringCopy);
-    EXPECT_TRUE(IsWindowEnabled(window));
-    DestroyWindow(window);
-}
-
 TEST(HostsPath, IsTheSystemFolderThenTwoBackslashesThenDriversEtcHosts) {
     const SystemFolder system = systemFolder();
     ASSERT_FALSE(system.path.empty()) << "error " << system.error;
