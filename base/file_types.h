@@ -1,5 +1,5 @@
 // The plain values that the hosts file store, its platform layer and the Windows helpers hand
-// each other: paths, byte strings, opaque handles, and the cause of a file call that failed.
+// each other: paths, byte strings, file handles, and the cause of a file call that failed.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,8 @@ using ByteString = std::string;
 // Paths are UTF-16 on Windows and reach the platform through its W functions unchanged.
 using Path = std::wstring;
 
-// Opaque handles: a file handle is null when no file is open; a window handle is null for none.
+// An opaque handle, null when no file is open.
 using FileHandle = void*;
-using WindowHandle = void*;
 
 // Why a file operation failed, as far as the program tells causes apart.
 enum class FileError {

@@ -1,5 +1,6 @@
 #include "hosts/hosts_store.h"
 
+#include "base/path_parts.h"
 #include "hosts/platform.h"
 
 namespace kelvane {
@@ -11,22 +12,16 @@ std::optional<Path>& fixedProgramDirectory() {
     return directory;
 }
 
-constexpr wchar_t kSeparator = L'\\';
-
 }  // namespace
 
 void fixProgramDirectory() {
     const PlatformCalls& calls = platformCalls();
     Path directory;
-    if (std::optional<Path> file = calls.moduleFileName()) {
-        // UTF-16 has no double-byte characters, so the last backslash is always a separator.
-        const std::size_t cut = file->rfind(kSeparator);
-        if (cut != Path::npos) directory = file->substr(0, cut);
-    }
+    if (std::optional<Path> file = calls.moduleFileName()) directory = folderOf(*file);
     fixedProgramDirectory() = directory.empty() ? std::nullopt : std::optional<Path>(directory);
     if (directory.empty()) return;
     // "D:" alone would name the drive's current folder, not its root.
-    if (directory.size() == 2 && directory[1] == L':') directory += kSeparator;
+    if (directory.size() == 2 && directory[1] == L':') directory += kPathSeparator;
     calls.setCurrentDirectory(directory);
 }
 
@@ -37,7 +32,7 @@ std::optional<Path> programDirectory() {
 std::optional<Path> systemDirectory() {
     std::optional<Path> directory = platformCalls().systemDirectory();
     if (!directory || directory->empty()) return std::nullopt;
-    if (directory->back() != kSeparator) directory->push_back(kSeparator);
+    if (directory->back() != kPathSeparator) directory->push_back(kPathSeparator);
     return directory;
 }
 

@@ -15,12 +15,11 @@ namespace kelvane {
 
 namespace {
 
-// Texts and byte strings are both std::string: both conversions keep what stands before the
-// first zero byte, and give absent when that is nothing.
-std::optional<std::string> beforeFirstZero(std::optional<std::string> bytes) {
+// Texts and byte strings are both std::string: both conversions keep what a text keeps of the
+// bytes, and give absent when that is nothing.
+std::optional<std::string> keptAsText(std::optional<std::string> bytes) {
     if (!bytes) return std::nullopt;
-    const std::size_t zero = bytes->find('\0');
-    if (zero != std::string::npos) bytes->resize(zero);
+    bytes->resize(beforeFirstZero(*bytes).size());
     if (bytes->empty()) return std::nullopt;
     return bytes;
 }
@@ -115,7 +114,7 @@ SaveOutcome writeWholeFile(const Path& path, std::string_view bytes,
     const RenameOutcome renamed =
         replaceByRename(held, path, target, bytes, expected.has_value(), current, block, retries);
     outcome.status = renamed.status;
-    outcome.left = renamed.replaced ? FileLeft::replaced : FileLeft::asItWas;
+    outcome.left = renamed.tookItsPlace ? FileLeft::replaced : FileLeft::asItWas;
     outcome.holds = renamed.holds;
     return outcome;
 }
@@ -143,11 +142,11 @@ FileBytes readFileBytes(const Path& path) noexcept {
 }
 
 MaybeText bytesToText(MaybeBytes bytes) noexcept {
-    return beforeFirstZero(std::move(bytes));
+    return keptAsText(std::move(bytes));
 }
 
 MaybeBytes textToBytes(MaybeText text) noexcept {
-    return beforeFirstZero(std::move(text));
+    return keptAsText(std::move(text));
 }
 
 SaveOutcome saveOutcome(const FileStatus& status, FileLeft left, std::optional<FileFingerprint> holds) {

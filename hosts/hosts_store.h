@@ -112,9 +112,9 @@ SaveOutcome writeHostsFileBytes(const Path& path, std::string_view bytes,
                                 const std::optional<FileFingerprint>& expected = std::nullopt) noexcept;
 
 // The shell copies the source onto the destination with its own progress, replace and error
-// dialogs while the program's top-level windows are disabled. 1 only when the copy finished
-// with nothing aborted; 0 without asking the shell for an empty source. Everything it needs is
-// had before a window is touched: running out of memory throws before that.
+// dialogs, which run message loops of their own: what the caller's windows do meanwhile is the
+// caller's business. 1 only when the copy finished with nothing aborted; 0 without asking the
+// shell for an empty source. Running out of memory throws before the shell is asked.
 int shellCopy(const Path& destination, const Path& source);
 
 }  // namespace kelvane

@@ -41,6 +41,10 @@ constexpr char kTemplate[] =
 
 }  // namespace
 
+std::string_view beforeFirstZero(std::string_view bytes) {
+    return bytes.substr(0, bytes.find('\0'));
+}
+
 HostsText joinTexts(std::initializer_list<TextPiece> pieces) {
     // Measure first, so that the result is taken in one allocation.
     std::size_t total = 0;

@@ -15,6 +15,10 @@ using HostsText = std::string;
 // A text that may be absent. Every consumer reads an absent text as the empty text.
 using MaybeText = std::optional<HostsText>;
 
+// What a text keeps of these bytes: all before the first zero byte. Every way into a text,
+// from a file or into a box, stops there.
+std::string_view beforeFirstZero(std::string_view bytes);
+
 // One argument of joinTexts: a view of a text, an absent text viewing nothing.
 class TextPiece {
 public:

@@ -11,6 +11,15 @@ PlatformCalls& callsInForce() {
 
 }  // namespace
 
+#if !defined(_WIN32)
+// Systems without the Windows API have no hosts file of this kind and no shell to copy it: every
+// entry is notSupported, so every store operation fails.
+const PlatformCalls& nativePlatformCalls() {
+    static const PlatformCalls calls;
+    return calls;
+}
+#endif
+
 const PlatformCalls& platformCalls() {
     return callsInForce();
 }

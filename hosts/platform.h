@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kelvane {
@@ -71,95 +72,103 @@ struct ShellCopyOutcome {
     bool aborted = false;  // the user cancelled some part of it
 };
 
-// Primitives only: each is one platform call, or the few calls that make one answer. Which
-// step comes when, and what a failure leads to, is the store's business. Every file call gives
-// its own outcome back with it, so that no later call can overwrite the cause; what it makes
-// goes into its reference arguments and counts only when the outcome is ok.
+// What an entry answers that a table does not give: a call that tells its outcome fails as not
+// supported, the shell's copy did not run, and any other gives nothing (absent, false, an
+// empty list, 0) or does nothing.
+template <typename Result, typename... Arguments>
+Result notSupported(Arguments...) {
+    if constexpr (std::is_same_v<Result, FileStatus>) {
+        return {FileError::notSupported, 0};
+    } else if constexpr (std::is_same_v<Result, ShellCopyOutcome>) {
+        return {-1, false};  // -1: there was no shell to run it
+    } else if constexpr (!std::is_void_v<Result>) {
+        return Result();
+    }
+}
+
+// Primitives of the operating system only: each is one platform call, or the few calls that
+// make one answer. Which step comes when, and what a failure leads to, is the store's business.
+// Every file call gives its own outcome back with it, so that no later call can overwrite the
+// cause; what it makes goes into its reference arguments and counts only when the outcome is
+// ok. An entry a table leaves out is notSupported.
 struct PlatformCalls {
     // The system folder as the platform gives it; absent when the call fails.
-    std::optional<Path> (*systemDirectory)();
+    std::optional<Path> (*systemDirectory)() = notSupported;
     // The full file name of the running program; absent when the call fails.
-    std::optional<Path> (*moduleFileName)();
-    bool (*setCurrentDirectory)(const Path& directory);
-    std::uint32_t (*processId)();
+    std::optional<Path> (*moduleFileName)() = notSupported;
+    bool (*setCurrentDirectory)(const Path& directory) = notSupported;
+    std::uint32_t (*processId)() = notSupported;
 
     // The attributes of the name itself, not followed through a link: a link's own, a link's
     // that leads nowhere too. notFound when the path names nothing.
-    FileStatus (*fileAttributes)(const Path& path, FileAttributes& attributes);
+    FileStatus (*fileAttributes)(const Path& path, FileAttributes& attributes) = notSupported;
     // Gives the file exactly these attributes (directory and reparse point aside).
-    FileStatus (*setFileAttributes)(const Path& path, const FileAttributes& attributes);
+    FileStatus (*setFileAttributes)(const Path& path,
+                                    const FileAttributes& attributes) = notSupported;
     // The file's owner and DACL as one self-relative security descriptor.
-    FileStatus (*fileSecurity)(const Path& path, ByteString& descriptor);
+    FileStatus (*fileSecurity)(const Path& path, ByteString& descriptor) = notSupported;
     // Puts the chosen parts of such a descriptor on the file, the DACL with its protection
     // from inheritance as it was.
-    FileStatus (*setFileSecurity)(const Path& path, const ByteString& descriptor, unsigned parts);
+    FileStatus (*setFileSecurity)(const Path& path, const ByteString& descriptor,
+                                  unsigned parts) = notSupported;
     // The names (without folder) of the files in the folder whose names start with prefix.
-    std::vector<Path> (*listFiles)(const Path& folder, const Path& prefix);
+    std::vector<Path> (*listFiles)(const Path& folder, const Path& prefix) = notSupported;
     // Whether two names in a folder name the same entry, compared as the file system compares
     // names (without regard to case).
-    bool (*sameName)(const Path& a, const Path& b);
+    bool (*sameName)(const Path& a, const Path& b) = notSupported;
 
-    FileStatus (*openFile)(const Path& path, FileOpen mode, FileHandle& file);
+    FileStatus (*openFile)(const Path& path, FileOpen mode, FileHandle& file) = notSupported;
     // A new, empty file for writing, shared with nobody; fails when the name is taken.
-    FileStatus (*createNewFile)(const Path& path, FileHandle& file);
-    FileStatus (*fileSize)(FileHandle file, std::int64_t& size);
-    FileStatus (*openFileInfo)(FileHandle file, OpenFileInfo& info);
+    FileStatus (*createNewFile)(const Path& path, FileHandle& file) = notSupported;
+    FileStatus (*fileSize)(FileHandle file, std::int64_t& size) = notSupported;
+    FileStatus (*openFileInfo)(FileHandle file, OpenFileInfo& info) = notSupported;
     // The full path of the file itself, after every symbolic link and junction on the way to
     // it, normalized or, where the platform gives no such form, as it was opened; a form of
     // path that the other calls take.
-    FileStatus (*finalPath)(FileHandle file, Path& path);
+    FileStatus (*finalPath)(FileHandle file, Path& path) = notSupported;
     // Where the next read or write begins, in bytes from the start.
-    FileStatus (*setFilePosition)(FileHandle file, std::int64_t position);
+    FileStatus (*setFilePosition)(FileHandle file, std::int64_t position) = notSupported;
     // Reads from the file's position on; done may be less than size, 0 at the end.
-    FileStatus (*readFile)(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done);
+    FileStatus (*readFile)(FileHandle file, void* buffer, std::uint32_t size,
+                           std::uint32_t& done) = notSupported;
     FileStatus (*writeFile)(FileHandle file, const void* data, std::uint32_t size,
-                            std::uint32_t& done);
+                            std::uint32_t& done) = notSupported;
     // Ends the file at its position: what lay beyond is gone.
-    FileStatus (*truncateFile)(FileHandle file);
-    FileStatus (*flushFile)(FileHandle file);
+    FileStatus (*truncateFile)(FileHandle file) = notSupported;
+    FileStatus (*flushFile)(FileHandle file) = notSupported;
     // Writes the folder's entries (names made, renamed or removed in it) through to the disk,
     // as far as the platform lets a program ask for that.
-    FileStatus (*flushFolder)(const Path& folder);
+    FileStatus (*flushFolder)(const Path& folder) = notSupported;
     // The handle is gone afterwards whatever the outcome.
-    FileStatus (*closeFile)(FileHandle file);
+    FileStatus (*closeFile)(FileHandle file) = notSupported;
     // One rename, written through to the disk. With replace it takes the place of an existing
     // `to` in one step, so that `to` names either file at every instant; without, it fails
     // when `to` exists.
-    FileStatus (*renameFile)(const Path& from, const Path& to, bool replace);
-    FileStatus (*deleteFile)(const Path& path);
-    void (*sleep)(std::uint32_t milliseconds);
+    FileStatus (*renameFile)(const Path& from, const Path& to, bool replace) = notSupported;
+    FileStatus (*deleteFile)(const Path& path) = notSupported;
+    void (*sleep)(std::uint32_t milliseconds) = notSupported;
 
     // Makes the resolver forget the names it has cached, so that a changed hosts file counts
     // at once. Nothing to report: where there is no such service, there is no cache. Allocates
     // nothing and never throws: it runs after the file is replaced.
-    void (*flushResolverCache)();
+    void (*flushResolverCache)() = notSupported;
     // The folder Windows' resolver reads its hosts file from, as DataBasePath under
     // HKLM\SYSTEM\CurrentControlSet\Services\Tcpip\Parameters names it, its variables expanded.
     // Only read, never written. notFound where the key or the value is missing, notSupported
     // for a value that is not a string, tooLarge for one of more than kLongestPath characters,
     // expanded or not.
-    FileStatus (*resolverFolder)(Path& folder);
+    FileStatus (*resolverFolder)(Path& folder) = notSupported;
     // Which folder (or file) the name is, as the system's own processes see the name, through
     // any link: opened with no access to its content, shared with everybody.
-    FileStatus (*folderIdentity)(const Path& folder, FileIdentity& identity);
+    FileStatus (*folderIdentity)(const Path& folder, FileIdentity& identity) = notSupported;
 
     // The shell's copy with its own dialogs. Both lists hold zero-terminated paths followed by
     // one more zero (the zeros are part of the strings).
-    ShellCopyOutcome (*shellFileCopy)(const std::wstring& sources, const std::wstring& destinations);
-
-    WindowHandle (*activeWindow)();
-    WindowHandle (*foregroundWindow)();
-    // The program's own visible top-level windows.
-    std::vector<WindowHandle> (*programWindows)();
-    bool (*isWindow)(WindowHandle window);
-    WindowHandle (*parentWindow)(WindowHandle window);
-    bool (*isWindowEnabled)(WindowHandle window);
-    void (*enableWindow)(WindowHandle window, bool enable);
-    void (*setForegroundWindow)(WindowHandle window);
-    void (*setActiveWindow)(WindowHandle window);
+    ShellCopyOutcome (*shellFileCopy)(const std::wstring& sources,
+                                      const std::wstring& destinations) = notSupported;
 };
 
-// The platform's own table: Win32 on Windows; elsewhere every call fails.
+// The platform's own table: Win32 on Windows; elsewhere every entry is notSupported.
 const PlatformCalls& nativePlatformCalls();
 
 // The table the store calls now; it starts as the native one.

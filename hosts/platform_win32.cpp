@@ -1,6 +1,8 @@
 // The store's platform calls on Windows, all through the W functions, with every buffer sized
 // by what the call says it needs, so that no path is cut.
 #include "hosts/platform.h"
+
+#include "base/path_parts.h"
 #include "win32/system_library.h"
 #include "win32/owned_handles.h"
 
@@ -20,10 +22,6 @@ namespace {
 
 HANDLE toHandle(FileHandle file) {
     return static_cast<HANDLE>(file);
-}
-
-HWND toWindow(WindowHandle window) {
-    return static_cast<HWND>(window);
 }
 
 FileError causeOf(DWORD code) {
@@ -237,8 +235,8 @@ FileStatus openOwnName(const Path& path, DWORD access, DWORD share, FileHandle& 
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
         return {FileError::notAFile, 0};
     }
-    const std::size_t cut = path.rfind(L'\\');
-    const Path folder = cut == Path::npos ? Path(L".") : path.substr(0, cut + 1);
+    Path folder = folderPrefixOf(path);
+    if (folder.empty()) folder = L".";
     const OwnedFileHandle folderOpened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
@@ -249,8 +247,8 @@ FileStatus openOwnName(const Path& path, DWORD access, DWORD share, FileHandle& 
     FileStatus status = finalPathIn(folderOpened.get(), FILE_NAME_OPENED, folderPath);
     if (status.ok()) status = finalPathIn(opened.get(), FILE_NAME_OPENED, filePath);
     if (!status.ok()) return status;
-    if (folderPath.empty() || folderPath.back() != L'\\') folderPath += L'\\';
-    if (!sameName(folderPath + path.substr(cut == Path::npos ? 0 : cut + 1), filePath)) {
+    if (folderPath.empty() || folderPath.back() != kPathSeparator) folderPath += kPathSeparator;
+    if (!sameName(folderPath + leafOf(path), filePath)) {
         return {FileError::notAFile, 0};
     }
     file = static_cast<FileHandle>(opened.release());
@@ -463,22 +461,6 @@ ShellCopyOutcome shellFileCopy(const std::wstring& sources, const std::wstring& 
     return outcome;
 }
 
-// Called by the system: a failure to grow the list (no memory) ends in the fatal report.
-BOOL CALLBACK collectVisibleWindow(HWND window, LPARAM list) noexcept {
-    if (IsWindowVisible(window)) {
-        reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(window);
-    }
-    return TRUE;
-}
-
-std::vector<WindowHandle> programWindows() {
-    // The program's windows all belong to its one user-interface thread.
-    std::vector<WindowHandle> windows;
-    EnumThreadWindows(GetCurrentThreadId(), collectVisibleWindow,
-                      reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
 PlatformCalls makeWin32Calls() {
     PlatformCalls calls{};
     calls.systemDirectory = systemDirectory;
@@ -510,23 +492,6 @@ PlatformCalls makeWin32Calls() {
     calls.resolverFolder = resolverFolder;
     calls.folderIdentity = folderIdentity;
     calls.shellFileCopy = shellFileCopy;
-    calls.activeWindow = []() -> WindowHandle { return GetActiveWindow(); };
-    calls.foregroundWindow = []() -> WindowHandle { return GetForegroundWindow(); };
-    calls.programWindows = programWindows;
-    calls.isWindow = [](WindowHandle window) { return IsWindow(toWindow(window)) != FALSE; };
-    calls.parentWindow = [](WindowHandle window) -> WindowHandle {
-        return GetParent(toWindow(window));
-    };
-    calls.isWindowEnabled = [](WindowHandle window) {
-        return IsWindowEnabled(toWindow(window)) != FALSE;
-    };
-    calls.enableWindow = [](WindowHandle window, bool enable) {
-        EnableWindow(toWindow(window), enable ? TRUE : FALSE);
-    };
-    calls.setForegroundWindow = [](WindowHandle window) {
-        SetForegroundWindow(toWindow(window));
-    };
-    calls.setActiveWindow = [](WindowHandle window) { SetActiveWindow(toWindow(window)); };
     return calls;
 }
 

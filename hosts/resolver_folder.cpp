@@ -1,5 +1,6 @@
 #include "hosts/resolver_folder.h"
 
+#include "base/path_parts.h"
 #include "hosts/platform.h"
 
 #include <new>
@@ -11,8 +12,6 @@ namespace kelvane {
 namespace {
 
 using Cause = ResolverFolderCause;
-
-constexpr wchar_t kSeparator = L'\\';
 
 bool startsWith(const Path& name, const wchar_t* prefix) {
     return name.compare(0, std::char_traits<wchar_t>::length(prefix), prefix) == 0;
@@ -29,11 +28,11 @@ Path comparableName(Path name) {
     }
     Path comparable;
     for (wchar_t c : name) {
-        if (c == L'/') c = kSeparator;
-        const bool repeated = c == kSeparator && !comparable.empty() && comparable.back() == kSeparator;
+        if (c == L'/') c = kPathSeparator;
+        const bool repeated = c == kPathSeparator && !comparable.empty() && comparable.back() == kPathSeparator;
         if (!repeated || comparable.size() == 1) comparable.push_back(c);
     }
-    while (comparable.size() > 1 && comparable.back() == kSeparator) comparable.pop_back();
+    while (comparable.size() > 1 && comparable.back() == kPathSeparator) comparable.pop_back();
     return comparable;
 }
 
@@ -55,8 +54,7 @@ ResolverFolderCheck compare(const Path& hostsPath) {
     if (folder.empty()) return checked(Cause::valueEmpty);
     if (folder.size() > kLongestPath) return checked(Cause::valueTooLong);
 
-    const std::size_t cut = hostsPath.rfind(kSeparator);
-    const Path hostsFolder = cut == Path::npos ? Path() : hostsPath.substr(0, cut);
+    const Path hostsFolder = folderOf(hostsPath);
     FileIdentity named;
     FileIdentity own;
     const FileStatus namedOpen = calls.folderIdentity(folder, named);

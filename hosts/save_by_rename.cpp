@@ -60,7 +60,7 @@ FileStatus makeNewFile(NewFile& temp, const Path& folder, const SaveTarget& targ
     ByteString security;
     bool keepsSecurity = false;
     if (target.exists) {
-        const FileStatus status = calls.fileSecurity(target.replaced, security);
+        const FileStatus status = calls.fileSecurity(target.finalName, security);
         if (!status.ok() && status.cause != FileError::notSupported) return status;
         keepsSecurity = status.ok();
     }
@@ -90,7 +90,7 @@ RenameOutcome replaceByRename(OwnedPlatformFile& held, const Path& path, const S
                               std::string_view bytes, bool expected, const FileFingerprint& current,
                               std::vector<char>& block, HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
-    const Path folder = folderPrefixOf(target.replaced);
+    const Path folder = folderPrefixOf(target.finalName);
     removeLeftovers(folder);
     NewFile temp;
     FileStatus status = makeNewFile(temp, folder, target, bytes);
@@ -100,11 +100,11 @@ RenameOutcome replaceByRename(OwnedPlatformFile& held, const Path& path, const S
     // open, it is tried again, but only once the file is seen to hold still what it held under
     // our hold; a file that cannot be read yet is waited on as the refusal is.
     ignoreOutcome(held.close(), "the handle is gone whatever the close says");
-    status = calls.renameFile(temp.path(), target.replaced, target.exists);
+    status = calls.renameFile(temp.path(), target.finalName, target.exists);
     for (int attempt = 1; !status.ok(); ++attempt) {
         if (!retries.waitToRetry(status, attempt)) return failed(status);
         if (expected) {
-            const FileFingerprint now = seenNow(target.replaced, block, retries);
+            const FileFingerprint now = seenNow(target.finalName, block, retries);
             if (now.state == FileFingerprint::State::unknown) continue;
             if (now != current) {
                 RenameOutcome changed = failed({FileError::changedElsewhere, 0});
@@ -112,13 +112,13 @@ RenameOutcome replaceByRename(OwnedPlatformFile& held, const Path& path, const S
                 return changed;
             }
         }
-        status = calls.renameFile(temp.path(), target.replaced, target.exists);
+        status = calls.renameFile(temp.path(), target.finalName, target.exists);
     }
     temp.keep();
 
     // A security product or a filter driver may have blocked or changed the write.
     RenameOutcome outcome;
-    outcome.replaced = true;
+    outcome.tookItsPlace = true;
     OwnedPlatformFile file;
     status = openRidingOutHolds(path, FileOpen::readSharingRead, file, retries);
     if (status.ok()) status = holdsExactlyThrough(file.get(), bytes, block, retries);

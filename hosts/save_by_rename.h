@@ -21,11 +21,11 @@ inline constexpr wchar_t kSaveTempPrefix[] = L"kelvane-save-";
 inline constexpr wchar_t kSaveTempSuffix[] = L".tmp";
 
 // What the rename came to. A status other than ok leaves the file as it was, but where
-// `replaced` says the new file took its place and could not be read back as written; `holds`
-// is what the file is known to hold then, or what it was found to hold when it changed.
+// `tookItsPlace` says the new file took its place and could not be read back as written;
+// `holds` is what the file is known to hold then, or what it was found to hold when it changed.
 struct RenameOutcome {
     FileStatus status;
-    bool replaced = false;
+    bool tookItsPlace = false;
     std::optional<FileFingerprint> holds;
 };
 

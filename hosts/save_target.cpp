@@ -7,7 +7,7 @@ namespace kelvane {
 FileStatus probeSaveTarget(const Path& path, OwnedPlatformFile& held, SaveTarget& target,
                            HoldRetries& retries) {
     const PlatformCalls& calls = platformCalls();
-    target.replaced = path;
+    target.finalName = path;
     FileAttributes own;
     FileStatus status = calls.fileAttributes(path, own);
     if (status.cause == FileError::notFound) return {};
@@ -42,7 +42,7 @@ FileStatus probeSaveTarget(const Path& path, OwnedPlatformFile& held, SaveTarget
     const bool named = calls.finalPath(held.get(), finalPath).ok() && !finalPath.empty();
     target.inPlace = info.names > 1 || (own.reparsePoint && !named);
     // A plain file whose final form cannot be had is taken by its path.
-    if (!target.inPlace && named) target.replaced = std::move(finalPath);
+    if (!target.inPlace && named) target.finalName = std::move(finalPath);
     return {};
 }
 

@@ -13,9 +13,11 @@ struct SaveTarget {
     FileAttributes attributes;  // of the file the path finally names
     FileIdentity identity;
     // Written over in place: a file of several names, or one behind a link that cannot be
-    // named. Otherwise `replaced` takes the new file's place by a rename.
+    // named. Otherwise the new file takes `finalName` by a rename.
     bool inPlace = false;
-    Path replaced;
+    // The file's own name, after every link on the way: its final path where the platform
+    // gives one, else the path given.
+    Path finalName;
 };
 
 // Learns what the path leads to, and holds an existing file in `held` with no sharing while the

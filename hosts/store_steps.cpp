@@ -10,8 +10,6 @@ namespace kelvane {
 
 namespace {
 
-constexpr wchar_t kSeparator = L'\\';
-
 // Reads the open file from its start in blocks and hands each to `use`, which answers false
 // to stop; the file's size first, to `sized`, which may stop it as well.
 template <typename Sized, typename Use>
@@ -163,16 +161,6 @@ FileStatus writeOverThrough(FileHandle file, std::string_view bytes, std::vector
     if (status.ok()) status = calls.flushFile(file);
     if (!status.ok()) return failedAs(FileError::writeFailed, status);
     return holdsExactlyThrough(file, bytes, block, retries);
-}
-
-Path folderPrefixOf(const Path& path) {
-    const std::size_t cut = path.rfind(kSeparator);
-    return cut == Path::npos ? Path() : path.substr(0, cut + 1);
-}
-
-Path leafOf(const Path& path) {
-    const std::size_t cut = path.rfind(kSeparator);
-    return cut == Path::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace kelvane

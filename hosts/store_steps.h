@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/file_types.h"
+#include "base/path_parts.h"
 #include "base/unique_handle.h"
 #include "hosts/file_fingerprint.h"
 #include "hosts/platform.h"
@@ -135,11 +136,5 @@ FileStatus writeAll(FileHandle file, std::string_view bytes);
 // reads it back through the same handle. Allocates nothing.
 FileStatus writeOverThrough(FileHandle file, std::string_view bytes, std::vector<char>& block,
                             HoldRetries& retries);
-
-// The folder part of a path, with its trailing backslash; empty for a bare name.
-Path folderPrefixOf(const Path& path);
-
-// The name after the folder part.
-Path leafOf(const Path& path);
 
 }  // namespace kelvane

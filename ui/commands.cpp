@@ -5,6 +5,7 @@
 #include "hosts/hosts_text.h"
 #include "messages.h"
 #include "open_as_desktop_user.h"
+#include "program_windows_disabled.h"
 #include "read_warnings.h"
 #include "resolver_warning.h"
 #include "scoped_cursor.h"
@@ -127,12 +128,11 @@ void readHostsFile(const CommandTarget& target) {
         tellResolverFolder(target.owner);
         return;
     }
-    // The box ends at the first zero byte, so a Save would drop the rest of the file.
-    const bool cut = file.bytes.find('\0') != ByteString::npos;
+    // What the box then holds. Where that is not the whole file, a Save would drop the rest.
+    const std::string_view kept = beforeFirstZero(file.bytes);
+    const bool cut = kept.size() != file.bytes.size();
     const FileFingerprint read = file.fingerprint;
-    // What the box then holds: the bytes before the first zero byte.
-    const FileFingerprint shown =
-        fingerprintOf(std::string_view(file.bytes).substr(0, file.bytes.find('\0')));
+    const FileFingerprint shown = fingerprintOf(kept);
     BoxLoad loaded = BoxLoad::refused;
     try {
         loaded = loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices);
@@ -213,6 +213,8 @@ void saveHostsFile(const CommandTarget& target) {
 void backupHostsFile(const CommandTarget&) {
     const Path backup = resolveBackupPath();
     const Path hosts = resolveHostsPath();
+    // Clicks on the program's windows do nothing while the shell's dialogs run.
+    const ProgramWindowsDisabled modal;
     // The shell shows whatever the user needs to see; the result says nothing more.
     shellCopy(backup, hosts);
 }

@@ -107,10 +107,6 @@ std::vector<std::wstring> filesStartingWith(const std::wstring& folder, std::wst
     return namesMatching(folder + L"\\" + std::wstring(prefix) + L"*");
 }
 
-std::wstring folderOf(const std::wstring& path) {
-    return path.substr(0, path.rfind(L'\\'));
-}
-
 std::wstring thisProgramsFolder() {
     std::wstring name(32768, L'\0');
     name.resize(GetModuleFileNameW(nullptr, &name[0], static_cast<DWORD>(name.size())));

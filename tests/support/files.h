@@ -2,6 +2,8 @@
 // so that what the program or the store did is seen apart from their code.
 #pragma once
 
+#include "base/path_parts.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +34,7 @@ std::vector<std::wstring> listFolder(const std::wstring& folder);
 std::vector<std::wstring> filesStartingWith(const std::wstring& folder, std::wstring_view prefix);
 
 // The folder part of a path: all before its last backslash.
-std::wstring folderOf(const std::wstring& path);
+using kelvane::folderOf;
 // The folder of this test program.
 std::wstring thisProgramsFolder();
 

@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include "base/path_parts.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,11 +14,6 @@ namespace kelvane::fake {
 namespace {
 
 FakePlatform* fake = nullptr;
-
-Path folderOf(const Path& path) {
-    const std::size_t cut = path.rfind(L'\\');
-    return cut == Path::npos ? Path() : path.substr(0, cut);
-}
 
 FileHandle toFileHandle(std::size_t id) {
     return reinterpret_cast<FileHandle>(static_cast<std::uintptr_t>(id));
@@ -85,12 +82,6 @@ FileHandle newHandle(const Path& entry, const Path& opened, bool reading, bool w
     return toFileHandle(id);
 }
 
-Window* windowOf(WindowHandle handle) {
-    const auto number = reinterpret_cast<std::uintptr_t>(handle);
-    if (number == 0 || number > fake->windows.size()) return nullptr;
-    return &fake->windows[number - 1];
-}
-
 // The Windows error code that goes with each cause the fake reports.
 std::uint32_t systemCodeOf(FileError error) {
     switch (error) {
@@ -128,18 +119,29 @@ bool blockedByHold(File& file, bool onlyExclusive) {
     return true;
 }
 
+// The names of the entries the fake gives, by where they lie in the table.
+std::map<std::size_t, const char*>& entryNames() {
+    static std::map<std::size_t, const char*> names;
+    return names;
+}
+
+// An entry of the fake table, named after itself where it is given: a test fails a step by its
+// entry, and its messages call the step by the entry's name.
+#define KELVANE_FAKE_ENTRY(entry) \
+    (entryNames()[entryOffset(&PlatformCalls::entry)] = #entry, calls.entry)
+
 PlatformCalls makeFakeCalls() {
-    PlatformCalls calls{};
-    calls.systemDirectory = []() { return fake->systemDirectory; };
-    calls.moduleFileName = []() { return fake->moduleFileName; };
-    calls.setCurrentDirectory = [](const Path& directory) {
+    PlatformCalls calls;
+    KELVANE_FAKE_ENTRY(systemDirectory) = []() { return fake->systemDirectory; };
+    KELVANE_FAKE_ENTRY(moduleFileName) = []() { return fake->moduleFileName; };
+    KELVANE_FAKE_ENTRY(setCurrentDirectory) = [](const Path& directory) {
         fake->currentDirectory = directory;
         return true;
     };
-    calls.processId = []() -> std::uint32_t { return 4242; };
-    calls.fileAttributes = [](const Path& path, FileAttributes& attributes) {
+    KELVANE_FAKE_ENTRY(processId) = []() -> std::uint32_t { return 4242; };
+    KELVANE_FAKE_ENTRY(fileAttributes) = [](const Path& path, FileAttributes& attributes) {
         if (const auto no = refused()) return *no;
-        if (fake->fails(Step::attributes)) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::fileAttributes)) return failWith(FileError::other);
         if (fake->folders.count(path)) {
             attributes = FileAttributes();
             attributes.directory = true;
@@ -157,32 +159,32 @@ PlatformCalls makeFakeCalls() {
         attributes = found->second.attributes;
         return FileStatus{};
     };
-    calls.setFileAttributes = [](const Path& path, const FileAttributes& attributes) {
+    KELVANE_FAKE_ENTRY(setFileAttributes) = [](const Path& path, const FileAttributes& attributes) {
         if (const auto no = refused()) return *no;
         const auto found = fake->files.find(entryOf(path));
-        if (fake->fails(Step::setAttributes) || found == fake->files.end()) {
+        if (fake->fails(&PlatformCalls::setFileAttributes) || found == fake->files.end()) {
             return failWith(FileError::other);
         }
         found->second.attributes = attributes;
         return FileStatus{};
     };
-    calls.fileSecurity = [](const Path& path, ByteString& descriptor) {
+    KELVANE_FAKE_ENTRY(fileSecurity) = [](const Path& path, ByteString& descriptor) {
         if (const auto no = refused(true)) return *no;
         if (fake->securityUnsupported) return failWith(FileError::notSupported);
         const auto found = fake->files.find(entryOf(path));
-        if (fake->fails(Step::security) || found == fake->files.end()) {
+        if (fake->fails(&PlatformCalls::fileSecurity) || found == fake->files.end()) {
             return failWith(FileError::other);
         }
         descriptor = found->second.security;
         return FileStatus{};
     };
-    calls.setFileSecurity = [](const Path& path, const ByteString& descriptor, unsigned parts) {
+    KELVANE_FAKE_ENTRY(setFileSecurity) = [](const Path& path, const ByteString& descriptor, unsigned parts) {
         if (const auto no = refused()) return *no;
         const auto found = fake->files.find(entryOf(path));
-        if (fake->fails(Step::setSecurity) || found == fake->files.end()) {
+        if (fake->fails(&PlatformCalls::setFileSecurity) || found == fake->files.end()) {
             return failWith(FileError::other);
         }
-        if ((parts & securityOwner) && fake->fails(Step::setOwner)) {
+        if ((parts & securityOwner) && fake->fails(ownerRefused)) {
             return failWith(FileError::accessDenied);
         }
         // The owner stays the creator's unless it is set: what follows ";" is the DACL.
@@ -194,30 +196,28 @@ PlatformCalls makeFakeCalls() {
         found->second.security = owner + ((parts & securityDacl) ? dacl : ";dacl:inherited");
         return FileStatus{};
     };
-    calls.sameName = [](const Path& a, const Path& b) {
+    KELVANE_FAKE_ENTRY(sameName) = [](const Path& a, const Path& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
                    return std::towupper(static_cast<std::wint_t>(x)) == std::towupper(static_cast<std::wint_t>(y));
                });
     };
-    calls.listFiles = [](const Path& folder, const Path& prefix) {
+    KELVANE_FAKE_ENTRY(listFiles) = [](const Path& folder, const Path& prefix) {
         std::vector<Path> names;
-        if (refused(true) || fake->fails(Step::list)) return names;
+        if (refused(true) || fake->fails(&PlatformCalls::listFiles)) return names;
         for (const auto& entry : fake->files) {
             const Path& path = entry.first;
-            if (path.compare(0, folder.size(), folder) != 0) continue;
-            const Path name = path.substr(folder.size());
-            if (name.find(L'\\') == Path::npos && name.compare(0, prefix.size(), prefix) == 0) {
-                names.push_back(name);
-            }
+            if (folderPrefixOf(path) != folder) continue;
+            const Path name = leafOf(path);
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
         }
         return names;
     };
     // Like Wine run as root, opening for writing ignores the read-only attribute.
-    calls.openFile = [](const Path& path, FileOpen mode, FileHandle& file) {
+    KELVANE_FAKE_ENTRY(openFile) = [](const Path& path, FileOpen mode, FileHandle& file) {
         if (const auto no = refused()) return *no;
         file = nullptr;
         if (fake->beforeOpen) fake->beforeOpen(path, mode);
-        if (fake->fails(Step::open)) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::openFile)) return failWith(FileError::other);
         const bool ownName = mode == FileOpen::readOwnName || mode == FileOpen::writeOwnName;
         if (ownName && fake->symlinks.count(path)) return FileStatus{FileError::notAFile, 0};
         // A folder is opened as a file only by its own name, and found to be none.
@@ -240,10 +240,10 @@ PlatformCalls makeFakeCalls() {
         file = newHandle(entry, opened, mode != FileOpen::writeOwnName, writing, true);
         return FileStatus{};
     };
-    calls.createNewFile = [](const Path& path, FileHandle& file) {
+    KELVANE_FAKE_ENTRY(createNewFile) = [](const Path& path, FileHandle& file) {
         if (const auto no = refused()) return *no;
         file = nullptr;
-        if (fake->fails(Step::createTemp)) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::createNewFile)) return failWith(FileError::other);
         if (!fake->folders.count(folderOf(path))) return failWith(FileError::notFound);
         if (nameTaken(path)) return failWith(FileError::alreadyExists);
         File created;
@@ -254,35 +254,38 @@ PlatformCalls makeFakeCalls() {
         file = newHandle(path, path, false, true, true);
         return FileStatus{};
     };
-    calls.fileSize = [](FileHandle file, std::int64_t& size) {
+    KELVANE_FAKE_ENTRY(fileSize) = [](FileHandle file, std::int64_t& size) {
         if (const auto no = refused()) return *no;
         const Handle* handle = handleOf(file);
-        if (fake->fails(Step::size) || !handle) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::fileSize) || !handle) return failWith(FileError::other);
         const File& found = fake->files[handle->path];
         size = found.reportedSize.value_or(static_cast<std::int64_t>(found.bytes.size()));
         return FileStatus{};
     };
-    calls.openFileInfo = [](FileHandle file, OpenFileInfo& info) {
+    KELVANE_FAKE_ENTRY(openFileInfo) = [](FileHandle file, OpenFileInfo& info) {
         if (const auto no = refused()) return *no;
         const Handle* handle = handleOf(file);
-        if (fake->fails(Step::info) || !handle) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::openFileInfo) || !handle) return failWith(FileError::other);
         info.attributes = fake->files[handle->path].attributes;
         info.names = static_cast<std::uint32_t>(fake->namesOf(handle->path));
         info.identity = {1, fake->files[handle->path].id};
         return FileStatus{};
     };
-    calls.finalPath = [](FileHandle file, Path& path) {
+    KELVANE_FAKE_ENTRY(finalPath) = [](FileHandle file, Path& path) {
         if (const auto no = refused(true)) return *no;
         const Handle* handle = handleOf(file);
-        if (fake->fails(Step::finalPath) || !handle) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::finalPath) || !handle) return failWith(FileError::other);
         path = handle->opened;
         return FileStatus{};
     };
-    calls.readFile = [](FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
+    KELVANE_FAKE_ENTRY(readFile) = [](FileHandle file, void* buffer, std::uint32_t size,
+                                      std::uint32_t& done) {
         if (const auto no = refused()) return *no;
         done = 0;
         Handle* handle = handleOf(file);
-        if (fake->fails(Step::read) || !handle || !handle->reading) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::readFile) || !handle || !handle->reading) {
+            return failWith(FileError::other);
+        }
         File& found = fake->files[handle->path];
         if (found.lockedReads > 0) {
             --found.lockedReads;
@@ -290,7 +293,7 @@ PlatformCalls makeFakeCalls() {
         }
         const ByteString& bytes = found.bytes;
         std::size_t count = std::min<std::size_t>(size, bytes.size() - handle->position);
-        if (count > 0 && fake->fails(Step::shortRead)) --count;
+        if (count > 0 && fake->fails(shortRead)) --count;
         if (count > 0 && fake->readsCutShort > 0) {
             --count;
             --fake->readsCutShort;
@@ -302,8 +305,8 @@ PlatformCalls makeFakeCalls() {
     };
     // A write cut short by the end of the program puts the first half of its pages, page
     // boundaries counted from the file's start, and leaves a file it grows as far as that.
-    calls.writeFile = [](FileHandle file, const void* data, std::uint32_t size,
-                         std::uint32_t& done) {
+    KELVANE_FAKE_ENTRY(writeFile) = [](FileHandle file, const void* data, std::uint32_t size,
+                                       std::uint32_t& done) {
         done = 0;
         const bool tears = fake->ending == End::tornWrite && !fake->ended &&
                            fake->calls + 1 == fake->endingCall;
@@ -320,12 +323,14 @@ PlatformCalls makeFakeCalls() {
             return *no;
         }
         Handle* handle = handleOf(file);
-        if (fake->fails(Step::write) || !handle || !handle->writing) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::writeFile) || !handle || !handle->writing) {
+            return failWith(FileError::other);
+        }
         if (fake->refusesWrite && fake->refusesWrite(handle->path, handle->position)) {
             return failWith(FileError::other);
         }
         std::size_t count = size;
-        if (fake->fails(Step::shortWrite) && count > 0) --count;
+        if (fake->fails(shortWrite) && count > 0) --count;
         ByteString& bytes = fake->files[handle->path].bytes;
         if (fake->breaksWritesTo && entryOf(*fake->breaksWritesTo) == handle->path && fake->brokenWrites > 0) {
             --fake->brokenWrites;
@@ -343,25 +348,29 @@ PlatformCalls makeFakeCalls() {
         done = static_cast<std::uint32_t>(count);
         return FileStatus{};
     };
-    calls.truncateFile = [](FileHandle file) {
+    KELVANE_FAKE_ENTRY(truncateFile) = [](FileHandle file) {
         if (const auto no = refused()) return *no;
         const Handle* handle = handleOf(file);
-        if (fake->fails(Step::truncate) || !handle || !handle->writing) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::truncateFile) || !handle || !handle->writing) {
+            return failWith(FileError::other);
+        }
         fake->files[handle->path].bytes.resize(handle->position);
         return FileStatus{};
     };
-    calls.flushFile = [](FileHandle file) {
+    KELVANE_FAKE_ENTRY(flushFile) = [](FileHandle file) {
         if (const auto no = refused()) return *no;
         const Handle* handle = handleOf(file);
-        if (fake->fails(Step::flush) || !handle || !handle->writing) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::flushFile) || !handle || !handle->writing) {
+            return failWith(FileError::other);
+        }
         File& flushed = fake->files[handle->path];
         flushed.durable = flushed.bytes;
         return FileStatus{};
     };
-    calls.flushFolder = [](const Path& folder) {
+    KELVANE_FAKE_ENTRY(flushFolder) = [](const Path& folder) {
         if (const auto no = refused()) return *no;
         const Path name = folder.substr(0, folder.size() - 1);
-        if (fake->fails(Step::flushFolder) || !fake->folders.count(name)) {
+        if (fake->fails(&PlatformCalls::flushFolder) || !fake->folders.count(name)) {
             return failWith(FileError::other);
         }
         for (auto it = fake->durableFiles.begin(); it != fake->durableFiles.end();) {
@@ -373,27 +382,27 @@ PlatformCalls makeFakeCalls() {
         }
         return FileStatus{};
     };
-    calls.setFilePosition = [](FileHandle file, std::int64_t position) {
+    KELVANE_FAKE_ENTRY(setFilePosition) = [](FileHandle file, std::int64_t position) {
         if (const auto no = refused()) return *no;
         Handle* handle = handleOf(file);
-        if (fake->fails(Step::seek) || !handle || !handle->data || position < 0) {
+        if (fake->fails(&PlatformCalls::setFilePosition) || !handle || !handle->data || position < 0) {
             return failWith(FileError::other);
         }
         handle->position = static_cast<std::size_t>(position);
         return FileStatus{};
     };
-    calls.closeFile = [](FileHandle file) {
+    KELVANE_FAKE_ENTRY(closeFile) = [](FileHandle file) {
         const bool known = fake->handles.erase(reinterpret_cast<std::uintptr_t>(file)) != 0;
         if (const auto no = refused()) return *no;
-        if (!known || fake->fails(Step::close)) return failWith(FileError::other);
+        if (!known || fake->fails(&PlatformCalls::closeFile)) return failWith(FileError::other);
         return FileStatus{};
     };
     // One step: the target names the old file until the new one takes its place. A rename
     // acts on the name: onto a link it replaces the link, onto one name of several it takes
     // that name from the others.
-    calls.renameFile = [](const Path& from, const Path& to, bool replace) {
+    KELVANE_FAKE_ENTRY(renameFile) = [](const Path& from, const Path& to, bool replace) {
         if (const auto no = refused()) return *no;
-        if (fake->fails(Step::rename)) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::renameFile)) return failWith(FileError::other);
         const auto source = fake->files.find(from);
         if (source == fake->files.end()) return failWith(FileError::notFound);
         if (!fake->folders.count(folderOf(to))) return failWith(FileError::notFound);
@@ -432,9 +441,9 @@ PlatformCalls makeFakeCalls() {
         fake->durableFiles[to] = moved;
         return FileStatus{};
     };
-    calls.deleteFile = [](const Path& path) {
+    KELVANE_FAKE_ENTRY(deleteFile) = [](const Path& path) {
         if (const auto no = refused()) return *no;
-        if (fake->fails(Step::remove)) return failWith(FileError::other);
+        if (fake->fails(&PlatformCalls::deleteFile)) return failWith(FileError::other);
         if (fake->symlinks.erase(path) || fake->hardLinks.erase(path)) return FileStatus{};
         const auto found = fake->files.find(path);
         if (found == fake->files.end()) return failWith(FileError::notFound);
@@ -451,16 +460,16 @@ PlatformCalls makeFakeCalls() {
         fake->files.erase(path);
         return FileStatus{};
     };
-    calls.sleep = [](std::uint32_t milliseconds) { fake->waits.push_back(milliseconds); };
-    calls.flushResolverCache = []() { ++fake->resolverFlushes; };
-    calls.resolverFolder = [](Path& folder) {
+    KELVANE_FAKE_ENTRY(sleep) = [](std::uint32_t milliseconds) { fake->waits.push_back(milliseconds); };
+    KELVANE_FAKE_ENTRY(flushResolverCache) = []() { ++fake->resolverFlushes; };
+    KELVANE_FAKE_ENTRY(resolverFolder) = [](Path& folder) {
         if (!fake->resolverFolderFailure.ok()) return fake->resolverFolderFailure;
         if (!fake->resolverFolder) return failWith(FileError::notFound);
         folder = *fake->resolverFolder;
         return FileStatus{};
     };
     // A folder is its place among `folders`, on a volume of its own; a file, its id.
-    calls.folderIdentity = [](const Path& name, FileIdentity& identity) {
+    KELVANE_FAKE_ENTRY(folderIdentity) = [](const Path& name, FileIdentity& identity) {
         const auto failing = fake->unopenable.find(name);
         if (failing != fake->unopenable.end()) return failing->second;
         const auto spelled = fake->folderSpellings.find(name);
@@ -475,49 +484,39 @@ PlatformCalls makeFakeCalls() {
         identity = {1, file->second.id};
         return FileStatus{};
     };
-    calls.shellFileCopy = [](const std::wstring& sources, const std::wstring& destinations) {
+    KELVANE_FAKE_ENTRY(shellFileCopy) = [](const std::wstring& sources, const std::wstring& destinations) {
         ++fake->shellCalls;
         fake->shellSources = sources;
         fake->shellDestinations = destinations;
-        fake->enabledDuringShell.clear();
-        for (const Window& window : fake->windows) fake->enabledDuringShell.push_back(window.enabled);
-        fake->active = fake->foreground = FakePlatform::shellDialog();
         return fake->shellOutcome;
     };
-    calls.activeWindow = []() { return fake->active; };
-    calls.foregroundWindow = []() { return fake->foreground; };
-    calls.programWindows = []() {
-        std::vector<WindowHandle> list;
-        for (std::size_t i = 0; i < fake->windows.size(); ++i) {
-            list.push_back(FakePlatform::windowHandle(i));
-        }
-        return list;
-    };
-    calls.isWindow = [](WindowHandle window) {
-        const Window* found = windowOf(window);
-        return found && found->valid;
-    };
-    calls.parentWindow = [](WindowHandle window) {
-        const Window* found = windowOf(window);
-        return found ? found->parent : nullptr;
-    };
-    calls.isWindowEnabled = [](WindowHandle window) {
-        const Window* found = windowOf(window);
-        return found && found->enabled;
-    };
-    calls.enableWindow = [](WindowHandle window, bool enable) {
-        if (Window* found = windowOf(window)) found->enabled = enable;
-    };
-    calls.setForegroundWindow = [](WindowHandle window) { fake->foreground = window; };
-    calls.setActiveWindow = [](WindowHandle window) { fake->active = window; };
+    return calls;
+}
+
+#undef KELVANE_FAKE_ENTRY
+
+const PlatformCalls& fakeCalls() {
+    static const PlatformCalls calls = makeFakeCalls();
     return calls;
 }
 
 }  // namespace
 
+std::string Step::name() const {
+    fakeCalls();  // names the entries
+    const auto found = entryNames().find(entry_);
+    std::string name = found == entryNames().end() ? "an entry the fake leaves out" : found->second;
+    switch (fault_) {
+    case Fault::fails: break;
+    case Fault::cutShort: name += ", cut short"; break;
+    case Fault::ownerOnly: name += ", the owner only"; break;
+    }
+    return name;
+}
+
 FakePlatform::FakePlatform() : outer_(fake) {
     fake = this;
-    installed_ = std::make_unique<ScopedPlatformCalls>(makeFakeCalls());
+    installed_ = std::make_unique<ScopedPlatformCalls>(fakeCalls());
 }
 
 FakePlatform::~FakePlatform() {
@@ -615,14 +614,6 @@ std::map<Path, ByteString> FakePlatform::snapshot() const {
 void FakePlatform::holdElsewhere(const Path& path, Hold hold, int tries) {
     files[path].heldElsewhere = hold;
     files[path].holdEndsAfterTries = tries;
-}
-
-WindowHandle FakePlatform::windowHandle(std::size_t index) {
-    return reinterpret_cast<WindowHandle>(static_cast<std::uintptr_t>(index + 1));
-}
-
-WindowHandle FakePlatform::shellDialog() {
-    return reinterpret_cast<WindowHandle>(static_cast<std::uintptr_t>(0x5E11));
 }
 
 }  // namespace kelvane::fake

@@ -1,8 +1,7 @@
 // An in-memory platform for the store: folders, files, symbolic and hard links, handles with
 // Windows' sharing rules, another process that holds files open, any single step made to fail,
-// the program ended at any call (killed, or by a power cut that loses what was not flushed),
-// and top-level windows that the shell's copy finds. While it lives it is the table the store
-// calls.
+// and the program ended at any call (killed, or by a power cut that loses what was not
+// flushed). While it lives it is the table the store calls.
 #pragma once
 
 #include "hosts/platform.h"
@@ -13,36 +12,56 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kelvane::fake {
 
-enum class Step {
-    attributes,
-    setAttributes,
-    security,
-    setSecurity,  // both the owner and the DACL are refused
-    setOwner,     // only the owner is refused, as for a process without the privilege
-    list,
-    open,
-    size,
-    info,         // what the open file is: attributes and names
-    finalPath,
-    seek,
-    read,
-    shortRead,    // every read succeeds with one byte fewer than asked (none of one byte)
-    createTemp,
-    write,
-    shortWrite,   // the write succeeds with one byte fewer than asked
-    truncate,
-    flush,
-    flushFolder,
-    close,        // the handle is gone all the same, as with CloseHandle
-    rename,
-    remove,
+// Where an entry lies in the platform table: what tells one entry from another.
+template <typename Call>
+std::size_t entryOffset(Call PlatformCalls::*entry) {
+    static const PlatformCalls table;
+    return static_cast<std::size_t>(reinterpret_cast<const char*>(&(table.*entry)) -
+                                    reinterpret_cast<const char*>(&table));
+}
+
+// How a step fails.
+enum class Fault {
+    fails,      // the call fails
+    cutShort,   // a read or a write succeeds with one byte fewer than asked (none of one byte)
+    ownerOnly,  // only the owner is refused, as for a process without the privilege
 };
+
+// A step of the store is a call through one entry of the platform table, named by its member
+// (&PlatformCalls::renameFile); failAt makes every call through it fail, the way `fault` says.
+class Step {
+public:
+    template <typename Call>
+    Step(Call PlatformCalls::*entry, Fault fault = Fault::fails)
+        : entry_(entryOffset(entry)), fault_(fault) {}
+
+    bool operator<(const Step& other) const {
+        return std::tie(entry_, fault_) < std::tie(other.entry_, other.fault_);
+    }
+    // The entry's own name, and how it fails where that is not plainly: for test messages.
+    std::string name() const;
+
+private:
+    std::size_t entry_;
+    Fault fault_;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Step& step) {
+    return out << step.name();
+}
+
+// The steps that fail in a way of their own.
+inline const Step shortRead{&PlatformCalls::readFile, Fault::cutShort};
+inline const Step shortWrite{&PlatformCalls::writeFile, Fault::cutShort};
+inline const Step ownerRefused{&PlatformCalls::setFileSecurity, Fault::ownerOnly};
 
 // How another process holds a file open.
 enum class Hold { none, reading, exclusive };
@@ -87,12 +106,6 @@ enum class End {
 // Size of the pages a power cut keeps or loses whole: the system's cache writes whole pages.
 inline constexpr std::size_t kPowerCutPage = 4096;
 
-struct Window {
-    bool valid = true;
-    WindowHandle parent = nullptr;
-    bool enabled = true;
-};
-
 struct FakePlatform {
     FakePlatform();
     ~FakePlatform();
@@ -116,8 +129,8 @@ struct FakePlatform {
     // Another process holds the file; after `tries` calls have run into the hold it lets go
     // (0: never).
     void holdElsewhere(const Path& path, Hold hold, int tries = 0);
-    void failAt(Step step) { failing.insert(step); }
-    bool fails(Step step) const { return failing.count(step) != 0; }
+    void failAt(const Step& step) { failing.insert(step); }
+    bool fails(const Step& step) const { return failing.count(step) != 0; }
 
     // The program ends at file call number `call` (counted from 1 in `calls`): from that call
     // on, nothing reaches the files and every call fails.
@@ -204,23 +217,11 @@ struct FakePlatform {
     std::optional<Path> moduleFileName;
     std::optional<Path> currentDirectory;
 
-    // Window n has the handle value n + 1; programWindows lists them in this order. The
-    // active and foreground windows are whatever handle was last made so, window or not.
-    std::vector<Window> windows;
-    WindowHandle active = nullptr;
-    WindowHandle foreground = nullptr;
-    static WindowHandle windowHandle(std::size_t index);
-    // The shell's dialog, none of the program's windows: the shell's copy makes it the active
-    // and the foreground window, as its dialogs do, and it stays so unless the program changes
-    // them back.
-    static WindowHandle shellDialog();
-
     ShellCopyOutcome shellOutcome;
-    // What the shell's copy was handed, and each window's enabled state while it ran.
+    // What the shell's copy was handed.
     int shellCalls = 0;
     std::wstring shellSources;
     std::wstring shellDestinations;
-    std::vector<bool> enabledDuringShell;
 
 private:
     FakePlatform* outer_;  // a fake made while another lives gives it back when it ends

@@ -23,34 +23,6 @@ const Path kHosts = L"C:\\windows\\system32\\\\drivers\\etc\\hosts";
 const Path kFolder = L"C:\\windows\\system32\\\\drivers\\etc";
 const ByteString kOld = "127.0.0.1\tlocalhost\r\n\0old"s;
 
-const char* stepName(Step step) {
-    switch (step) {
-        case Step::attributes: return "attributes";
-        case Step::setAttributes: return "attribute copy";
-        case Step::security: return "security";
-        case Step::setSecurity: return "security copy";
-        case Step::setOwner: return "owner copy";
-        case Step::list: return "listing";
-        case Step::open: return "open";
-        case Step::size: return "size";
-        case Step::info: return "file info";
-        case Step::finalPath: return "final path";
-        case Step::seek: return "seek";
-        case Step::read: return "read";
-        case Step::shortRead: return "short read";
-        case Step::createTemp: return "temp creation";
-        case Step::write: return "write";
-        case Step::shortWrite: return "short write";
-        case Step::truncate: return "truncate";
-        case Step::flush: return "flush";
-        case Step::flushFolder: return "folder flush";
-        case Step::close: return "close";
-        case Step::rename: return "rename";
-        case Step::remove: return "delete";
-    }
-    return "?";
-}
-
 // Every store operation promises to throw nothing; the compiler holds it to that.
 static_assert(noexcept(readFileBytes(std::declval<const Path&>())));
 static_assert(noexcept(writeFileBytes(std::declval<const Path&>(), std::string_view())));
@@ -65,6 +37,18 @@ std::uint32_t sum(const std::vector<std::uint32_t>& waits) {
     std::uint32_t total = 0;
     for (std::uint32_t wait : waits) total += wait;
     return total;
+}
+
+// A table that gives no entry, as where there is no Windows API: each entry fails as not
+// supported or gives nothing, and so every operation of the store fails.
+TEST(Store, OnAPlatformThatGivesNothingEveryOperationFails) {
+    const ScopedPlatformCalls none{PlatformCalls()};
+    EXPECT_EQ(FileError::notSupported, readFileBytes(kHosts).status.cause);
+    EXPECT_EQ(FileError::notSupported, writeHostsFileBytes(kHosts, "new").status.cause);
+    EXPECT_EQ(0, shellCopy(L"D:\\Host_Bak", kHosts));
+    EXPECT_EQ(std::nullopt, systemDirectory());
+    fixProgramDirectory();
+    EXPECT_EQ(std::nullopt, programDirectory());
 }
 
 // Each way a read can go, on a platform that holds kHosts with kOld: the whole bytes or the
@@ -101,16 +85,17 @@ TEST(ReadFileBytes, GivesTheWholeFileOrTheCause) {
         {"a short read, then the rest", [](fake::FakePlatform& p) { p.readsCutShort = 1; }, kHosts,
          kOld, {}, {}},
         {"short reads until the file ends early",
-         [](fake::FakePlatform& p) { p.failAt(Step::shortRead); }, kHosts, "",
+         [](fake::FakePlatform& p) { p.failAt(fake::shortRead); }, kHosts, "",
          {FileError::readFailed, 0}, {}},
-        {"a read error", [](fake::FakePlatform& p) { p.failAt(Step::read); }, kHosts, "",
-         {FileError::readFailed, 31}, {}},
-        {"the size query fails", [](fake::FakePlatform& p) { p.failAt(Step::size); }, kHosts, "",
-         {FileError::readFailed, 31}, {}},
-        {"the close fails", [](fake::FakePlatform& p) { p.failAt(Step::close); }, kHosts, "",
-         {FileError::readFailed, 31}, {}},
-        {"the open fails for another reason", [](fake::FakePlatform& p) { p.failAt(Step::open); },
-         kHosts, "", {FileError::other, 31}, {}},
+        {"a read error", [](fake::FakePlatform& p) { p.failAt(&PlatformCalls::readFile); },
+         kHosts, "", {FileError::readFailed, 31}, {}},
+        {"the size query fails", [](fake::FakePlatform& p) { p.failAt(&PlatformCalls::fileSize); },
+         kHosts, "", {FileError::readFailed, 31}, {}},
+        {"the close fails", [](fake::FakePlatform& p) { p.failAt(&PlatformCalls::closeFile); },
+         kHosts, "", {FileError::readFailed, 31}, {}},
+        {"the open fails for another reason",
+         [](fake::FakePlatform& p) { p.failAt(&PlatformCalls::openFile); }, kHosts, "",
+         {FileError::other, 31}, {}},
         {"one byte beyond the limit",
          [](fake::FakePlatform& p) { p.files[kHosts].reportedSize = kMaxFileBytes + 1; }, kHosts, "",
          {FileError::tooLarge, 0}, {}},
@@ -213,33 +198,33 @@ TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
     };
     // Writing steps name themselves; the others pass on what the platform said.
     const Case cases[] = {
-        {Step::attributes, true, FileError::other, Left::oldFile},
-        {Step::open, true, FileError::other, Left::oldFile},
-        {Step::info, true, FileError::other, Left::oldFile},
-        {Step::security, true, FileError::other, Left::oldFile},
-        {Step::createTemp, true, FileError::other, Left::oldFile},
-        {Step::write, true, FileError::writeFailed, Left::oldFile},
-        {Step::shortWrite, true, FileError::writeFailed, Left::oldFile},
-        {Step::flush, true, FileError::writeFailed, Left::oldFile},
-        {Step::setAttributes, true, FileError::other, Left::oldFile},
-        {Step::setSecurity, true, FileError::other, Left::oldFile},
-        {Step::close, true, FileError::writeFailed, Left::oldFile},
-        {Step::rename, true, FileError::other, Left::oldFile},
+        {&PlatformCalls::fileAttributes, true, FileError::other, Left::oldFile},
+        {&PlatformCalls::openFile, true, FileError::other, Left::oldFile},
+        {&PlatformCalls::openFileInfo, true, FileError::other, Left::oldFile},
+        {&PlatformCalls::fileSecurity, true, FileError::other, Left::oldFile},
+        {&PlatformCalls::createNewFile, true, FileError::other, Left::oldFile},
+        {&PlatformCalls::writeFile, true, FileError::writeFailed, Left::oldFile},
+        {fake::shortWrite, true, FileError::writeFailed, Left::oldFile},
+        {&PlatformCalls::flushFile, true, FileError::writeFailed, Left::oldFile},
+        {&PlatformCalls::setFileAttributes, true, FileError::other, Left::oldFile},
+        {&PlatformCalls::setFileSecurity, true, FileError::other, Left::oldFile},
+        {&PlatformCalls::closeFile, true, FileError::writeFailed, Left::oldFile},
+        {&PlatformCalls::renameFile, true, FileError::other, Left::oldFile},
         // Without an old file there is nothing to hold or to copy attributes and security
         // from: those steps are not taken, and the save succeeds. Its one open before the
         // rename looks for a journal left by a cut-short Save, which must be settled first.
-        {Step::attributes, false, FileError::other, Left::noFile},
-        {Step::open, false, FileError::other, Left::noFile},
-        {Step::info, false, FileError::none, Left::newFile},
-        {Step::security, false, FileError::none, Left::newFile},
-        {Step::createTemp, false, FileError::other, Left::noFile},
-        {Step::write, false, FileError::writeFailed, Left::noFile},
-        {Step::shortWrite, false, FileError::writeFailed, Left::noFile},
-        {Step::flush, false, FileError::writeFailed, Left::noFile},
-        {Step::setAttributes, false, FileError::none, Left::newFile},
-        {Step::setSecurity, false, FileError::none, Left::newFile},
-        {Step::close, false, FileError::writeFailed, Left::noFile},
-        {Step::rename, false, FileError::other, Left::noFile},
+        {&PlatformCalls::fileAttributes, false, FileError::other, Left::noFile},
+        {&PlatformCalls::openFile, false, FileError::other, Left::noFile},
+        {&PlatformCalls::openFileInfo, false, FileError::none, Left::newFile},
+        {&PlatformCalls::fileSecurity, false, FileError::none, Left::newFile},
+        {&PlatformCalls::createNewFile, false, FileError::other, Left::noFile},
+        {&PlatformCalls::writeFile, false, FileError::writeFailed, Left::noFile},
+        {fake::shortWrite, false, FileError::writeFailed, Left::noFile},
+        {&PlatformCalls::flushFile, false, FileError::writeFailed, Left::noFile},
+        {&PlatformCalls::setFileAttributes, false, FileError::none, Left::newFile},
+        {&PlatformCalls::setFileSecurity, false, FileError::none, Left::newFile},
+        {&PlatformCalls::closeFile, false, FileError::writeFailed, Left::noFile},
+        {&PlatformCalls::renameFile, false, FileError::other, Left::noFile},
     };
     for (const Case& c : cases) {
         fake::FakePlatform failing;
@@ -247,7 +232,7 @@ TEST_F(WriteFileBytes, AFailingStepLeavesTheOldBytesAndNoTemporaryFile) {
         if (c.exists) failing.addFile(kHosts, kOld);
         failing.failAt(c.step);
         const std::string what =
-            std::string(stepName(c.step)) + (c.exists ? ", over a file" : ", no file before");
+            c.step.name() + (c.exists ? ", over a file" : ", no file before");
         EXPECT_EQ(c.cause, writeFileBytes(kHosts, "first second").status.cause) << what;
         std::map<Path, ByteString> expected;
         if (c.left == Left::oldFile) expected[kHosts] = kOld;
@@ -278,7 +263,7 @@ TEST_F(WriteFileBytes, TheNewFileKeepsTheOldAttributesAndSecurity) {
 
 TEST_F(WriteFileBytes, KeepsTheDaclWhereTheOwnerCannotBeSetOrNoSecurityIsKept) {
     platform.files[kHosts].security = "owner:TrustedInstaller;dacl:hosts";
-    platform.failAt(Step::setOwner);
+    platform.failAt(fake::ownerRefused);
     ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     EXPECT_EQ("owner:Administrators;dacl:hosts", platform.files[kHosts].security)
         << "the DACL is copied even when the owner cannot be";
@@ -326,7 +311,7 @@ TEST_F(WriteFileBytes, RidesOutShortHoldsAtTheOpenAndTheRename) {
 }
 
 TEST_F(WriteFileBytes, ANonHoldFailureIsNotTriedAgain) {
-    platform.failAt(Step::open);
+    platform.failAt(&PlatformCalls::openFile);
     EXPECT_EQ(FileError::other, writeFileBytes(kHosts, "new").status.cause);
     EXPECT_TRUE(platform.waits.empty());
 }
@@ -344,9 +329,9 @@ TEST_F(WriteFileBytes, AReadBackThatDiffersOrFailsIsAFailure) {
         {"changed bytes", "0.0.0.0 new"s, std::nullopt, FileError::notVerified},
         {"one byte missing", "ne"s, std::nullopt, FileError::notVerified},
         {"nothing written", ""s, std::nullopt, FileError::notVerified},
-        {"size fails", std::nullopt, Step::size, FileError::readFailed},
-        {"read fails", std::nullopt, Step::read, FileError::readFailed},
-        {"short reads until the file ends early", std::nullopt, Step::shortRead, FileError::readFailed},
+        {"size fails", std::nullopt, &PlatformCalls::fileSize, FileError::readFailed},
+        {"read fails", std::nullopt, &PlatformCalls::readFile, FileError::readFailed},
+        {"short reads until the file ends early", std::nullopt, fake::shortRead, FileError::readFailed},
     };
     for (const Case& c : cases) {
         fake::FakePlatform filtered;
@@ -410,7 +395,7 @@ TEST(WriteThroughALink, WithoutAFinalPathWritesTheLinkedFileInPlace) {
     const Path real = L"D:\\synced\\hosts";
     platform.addFile(real, kOld);
     platform.addSymlink(kHosts, real);
-    platform.failAt(Step::finalPath);
+    platform.failAt(&PlatformCalls::finalPath);
     ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     EXPECT_EQ(real, platform.symlinks[kHosts]) << "the link was replaced";
     const std::map<Path, ByteString> expected = {{real, "new"}};
@@ -422,7 +407,7 @@ TEST(WriteThroughALink, WithoutAFinalPathWritesTheLinkedFileInPlace) {
 TEST(WriteThroughALink, APlainFileWithoutAFinalPathIsReplacedAtItsPath) {
     fake::FakePlatform platform;
     platform.addFile(kHosts, kOld);
-    platform.failAt(Step::finalPath);
+    platform.failAt(&PlatformCalls::finalPath);
     ASSERT_EQ(FileStatus(), writeFileBytes(kHosts, "new").status);
     const std::map<Path, ByteString> expected = {{kHosts, "new"}};
     EXPECT_EQ(expected, platform.snapshot());
@@ -473,18 +458,18 @@ TEST_F(WriteHardLinked, AFailingStepIsReportedWithItsCause) {
         Step step;
         FileError cause;
     };
-    for (const Case c : {Case{Step::write, FileError::writeFailed},
-                         Case{Step::shortWrite, FileError::writeFailed},
-                         Case{Step::truncate, FileError::writeFailed},
-                         Case{Step::flush, FileError::writeFailed},
-                         Case{Step::info, FileError::other}}) {
+    for (const Case c : {Case{&PlatformCalls::writeFile, FileError::writeFailed},
+                         Case{fake::shortWrite, FileError::writeFailed},
+                         Case{&PlatformCalls::truncateFile, FileError::writeFailed},
+                         Case{&PlatformCalls::flushFile, FileError::writeFailed},
+                         Case{&PlatformCalls::openFileInfo, FileError::other}}) {
         fake::FakePlatform failing;
         failing.addFile(kHosts, kOld);
         failing.addHardLink(kHosts, kOtherName);
         failing.failAt(c.step);
-        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").status.cause) << stepName(c.step);
-        EXPECT_TRUE(failing.handles.empty()) << stepName(c.step);
-        EXPECT_EQ(2, failing.namesOf(kHosts)) << stepName(c.step);
+        EXPECT_EQ(c.cause, writeFileBytes(kHosts, "new").status.cause) << c.step;
+        EXPECT_TRUE(failing.handles.empty()) << c.step;
+        EXPECT_EQ(2, failing.namesOf(kHosts)) << c.step;
     }
 }
 

@@ -235,7 +235,7 @@ const Layout kLayouts[] = {
      [](fake::FakePlatform& p) {
          p.addFile(kLinked, kOld);
          p.addSymlink(kHosts, kLinked);
-         p.failAt(fake::Step::finalPath);
+         p.failAt(&PlatformCalls::finalPath);
      },
      {kHosts, kLinked}, true, false},
 };
@@ -520,7 +520,7 @@ TEST(FailureWalk, AFailedFolderFlushStopsASaveInPlaceBeforeTheFile) {
             fake::FakePlatform platform;
             layout.arrange(platform);
             const auto untouched = platform.snapshot();
-            platform.failAt(fake::Step::flushFolder);
+            platform.failAt(&PlatformCalls::flushFolder);
             const SaveOutcome saved = writeFileBytes(kHosts, kNew, before(layout));
             EXPECT_EQ(FileError::writeFailed, saved.status.cause) << layout.what;
             EXPECT_EQ(FileLeft::asItWas, saved.left) << layout.what;
@@ -533,7 +533,7 @@ TEST(FailureWalk, AFailedFolderFlushStopsASaveInPlaceBeforeTheFile) {
                                          std::to_string(call) + " of " + std::to_string(calls);
                 fake::FakePlatform platform;
                 layout.arrange(platform);
-                platform.failAt(fake::Step::flushFolder);
+                platform.failAt(&PlatformCalls::flushFolder);
                 platform.pagesKept = ending.pagesKept;
                 platform.endAtCall(call, ending.how);
                 writeFileBytes(kHosts, kNew, before(layout));

@@ -1,5 +1,6 @@
 #include "fake_platform.h"
 
+#include "base/path_parts.h"
 #include "hosts/hosts_store.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,31 @@
 
 namespace kelvane {
 namespace {
+
+// The folder with and without its separator, and the name in it, as the journal, the temporary
+// files and the program's folder are found.
+TEST(PathParts, SplitAtTheLastBackslash) {
+    struct Case {
+        Path path;
+        Path folderPrefix;
+        Path folder;
+        Path leaf;
+    };
+    const Case cases[] = {
+        {L"C:\\windows\\system32\\\\drivers\\etc\\hosts", L"C:\\windows\\system32\\\\drivers\\etc\\",
+         L"C:\\windows\\system32\\\\drivers\\etc", L"hosts"},
+        {L"D:\\kelvane.exe", L"D:\\", L"D:", L"kelvane.exe"},
+        {L"\\\\?\\C:\\\u4E2D\\hosts", L"\\\\?\\C:\\\u4E2D\\", L"\\\\?\\C:\\\u4E2D", L"hosts"},
+        {L"C:\\etc\\", L"C:\\etc\\", L"C:\\etc", L""},
+        {L"hosts", L"", L"", L"hosts"},
+        {L"", L"", L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.folderPrefix, folderPrefixOf(c.path));
+        EXPECT_EQ(c.folder, folderOf(c.path));
+        EXPECT_EQ(c.leaf, leafOf(c.path));
+    }
+}
 
 struct SystemDirectoryCase {
     const char* what;

@@ -1,5 +1,6 @@
 #include "fake_platform.h"
 
+#include "base/path_parts.h"
 #include "hosts/resolver_folder.h"
 #include "tests/file_status_print.h"
 
@@ -92,7 +93,7 @@ TEST(CheckResolverFolder, ComparesTheValuesFolderWithTheHostsFilesAsTheFileSyste
         platform.addFolder(L"D:\\Elsewhere");
         platform.addFolder(L"D:\\Guarded");
         for (const Path& spelling :
-             {kHostsPath.substr(0, kHostsPath.rfind(L'\\')), Path(L"d:\\windows server\\SYSTEM32\\Drivers\\ETC\\"),
+             {folderOf(kHostsPath), Path(L"d:\\windows server\\SYSTEM32\\Drivers\\ETC\\"),
               Path(L"\\\\?\\D:\\Windows Server\\System32\\drivers\\etc"),
               Path(L"D:\\WINDOW~1\\System32\\drivers\\etc")}) {
             platform.folderSpellings[spelling] = kHostsFolder;
@@ -100,7 +101,7 @@ TEST(CheckResolverFolder, ComparesTheValuesFolderWithTheHostsFilesAsTheFileSyste
         platform.resolverFolder = c.value;
         platform.resolverFolderFailure = c.readFailure;
         if (!c.valueOpens && c.value) platform.unopenable[*c.value] = kDenied;
-        if (!c.hostsFolderOpens) platform.unopenable[kHostsPath.substr(0, kHostsPath.rfind(L'\\'))] = kDenied;
+        if (!c.hostsFolderOpens) platform.unopenable[folderOf(kHostsPath)] = kDenied;
 
         const ResolverFolderCheck check = checkResolverFolder(kHostsPath);
         EXPECT_EQ(c.cause, check.cause) << c.what;

@@ -23,7 +23,6 @@ namespace {
 
 using namespace fixture;
 using fake::Hold;
-using fake::Step;
 
 const ByteString kTheirs = "127.0.0.1 written by another program\r\n";
 
@@ -136,7 +135,7 @@ const SettleCase kSettleCases[] = {
      [](fake::FakePlatform& p) {
          putHosts(p, kTorn);
          putJournal(p, test::previousFormatJournal(L"hosts", kOld, kNew));
-         p.failAt(Step::rename);
+         p.failAt(&PlatformCalls::renameFile);
      },
      kNone, kTheFiles, kAsItWas, Settled::setAside, kTorn, JournalAfter::stays, kNoCopy, FileError::other, FileError::other},
     // The state is covered by no check: any word but the finished mark is in force.
@@ -174,7 +173,7 @@ const SettleCase kSettleCases[] = {
      kNone, kTheFiles, kAsItWas, Settled::keptAside, kTheirs, JournalAfter::stays, kNoCopy, FileError::alreadyExists,
      FileError::alreadyExists},
     {"changed since, no file can be made for the old bytes",
-     [](fake::FakePlatform& p) { putHosts(p, kTheirs); putJournalOfHosts(p); p.failAt(Step::createTemp); },
+     [](fake::FakePlatform& p) { putHosts(p, kTheirs); putJournalOfHosts(p); p.failAt(&PlatformCalls::createNewFile); },
      kNone, kTheFiles, kAsItWas, Settled::keptAside, kTheirs, JournalAfter::stays, kNoCopy, FileError::other,
      FileError::other},
     {"changed since, the journal held once its copy is made",

@@ -1,3 +1,4 @@
+#include "base/path_parts.h"
 #include "hosts/hosts_store.h"
 #include "hosts/platform.h"
 #include "hosts/save_journal.h"
@@ -180,9 +181,8 @@ const PlatformCalls& real() {
 
 // The links the tests make are the names "hosts" in their folders "kelvane-links-...".
 bool leafIsLink(const Path& path) {
-    const std::size_t cut = path.rfind(L'\\');
-    return cut != Path::npos && path.substr(cut) == L"\\hosts" &&
-           path.find(L"kelvane-links-") != Path::npos && path.find(L"\\synced\\") == Path::npos;
+    return leafOf(path) == L"hosts" && path.find(L"kelvane-links-") != Path::npos &&
+           path.find(L"\\synced\\") == Path::npos;
 }
 
 // A security descriptor's owner and DACL in SDDL.
@@ -596,27 +596,6 @@ TEST(ShellCopyOnWindows, NoSourceGivesZeroWithoutCallingTheShell) {
     ScopedPlatformCalls inForce(counting);
     EXPECT_EQ(0, shellCopy(L"C:\\Host_Bak", Path()));
     EXPECT_EQ(0, shellCalls);
-}
-
-TEST(ShellCopyOnWindows, TheProgramsWindowIsDisabledWhileTheShellRuns) {
-    static HWND window;
-    static int enabledDuringCopy;
-    window = CreateWindowExW(0, L"STATIC", L"kelvane store test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             10, 10, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(nullptr, window);
-    enabledDuringCopy = -1;
-    PlatformCalls recording = nativePlatformCalls();
-    recording.shellFileCopy = [](const std::wstring&, const std::wstring&) {
-        enabledDuringCopy = IsWindowEnabled(window) ? 1 : 0;
-        return ShellCopyOutcome{0, true};
-    };
-    {
-        ScopedPlatformCalls inForce(recording);
-        EXPECT_EQ(0, shellCopy(L"C:\\Host_Bak", L"C:\\hosts"));
-    }
-    EXPECT_EQ(0, enabledDuringCopy);
-    EXPECT_TRUE(IsWindowEnabled(window));
-    DestroyWindow(window);
 }
 
 TEST(HostsPath, IsTheSystemFolderThenTwoBackslashesThenDriversEtcHosts) {
