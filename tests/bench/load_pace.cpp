@@ -50,8 +50,8 @@ public:
                                   kMainWindowProperties.width, kMainWindowProperties.height,
                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window_) return;
-        const ControlDescription& row = rowOf(kHostBoxDescription);
-        box_ = makeTextBox(window_, kHostBoxDescription, row.rect, L"", row.id, WS_TABSTOP, nullptr);
+        const ControlDescription& row = rowOf(kHostBoxId);
+        box_ = makeTextBox(window_, *row.box, row.rect, L"", row.id, WS_TABSTOP, nullptr);
         if (!box_) return;
         gBox = box_.get();
         ShowWindow(boxWindow(*box_), SW_SHOWNA);

@@ -54,13 +54,10 @@ void CommandWindowTest::SetUp() {
     window_ = CreateWindowExW(0, L"STATIC", L"commands under test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
                               300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(nullptr, window_);
-    for (const TextBoxDescription* description :
-         {&kHostBoxDescription, &kAddressBoxDescription, &kNameBoxDescription}) {
-        for (const ControlDescription& control : kMainWindowControls) {
-            if (control.box != description) continue;
-            boxes_.push_back(makeTextBox(window_, *description, control.rect, control.caption, control.id,
-                                         WS_TABSTOP, nullptr));
-        }
+    for (const int id : {kHostBoxId, kAddressBoxId, kNameBoxId}) {
+        const ControlDescription& control = rowOf(id);
+        boxes_.push_back(makeTextBox(window_, *control.box, control.rect, control.caption, control.id,
+                                     WS_TABSTOP, nullptr));
     }
     ASSERT_EQ(3u, boxes_.size());
     for (const auto& box : boxes_) ASSERT_TRUE(box);

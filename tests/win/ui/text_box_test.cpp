@@ -35,15 +35,15 @@ struct BoxRow {
 };
 
 // A box as the program's own window table places it.
-BoxRow rowFor(const char* name, const TextBoxDescription& description) {
-    const ControlDescription& row = rowOf(description);
-    return {name, &description, row.rect, row.caption, row.id};
+BoxRow rowFor(const char* name, int id) {
+    const ControlDescription& row = rowOf(id);
+    return {name, row.box, row.rect, row.caption, row.id};
 }
 
 const BoxRow kRows[] = {
-    rowFor("name box", kNameBoxDescription),
-    rowFor("address box", kAddressBoxDescription),
-    rowFor("host box", kHostBoxDescription),
+    rowFor("name box", kNameBoxId),
+    rowFor("address box", kAddressBoxId),
+    rowFor("host box", kHostBoxId),
 };
 enum { kName, kAddress, kHost };
 
