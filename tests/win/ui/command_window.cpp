@@ -84,7 +84,16 @@ void CommandWindowTest::usePlatform(void (*change)(PlatformCalls&)) {
 }
 
 CommandTarget CommandWindowTest::target() {
-    return CommandTarget{window_, *boxes_[0], *boxes_[1], *boxes_[2], state_, nullptr};
+    return CommandTarget{window_, *boxes_[0], *boxes_[1], *boxes_[2], state_};
+}
+
+void CommandWindowTest::run(Command command) {
+    const CommandTarget on = target();
+    const std::optional<ReadTail> read = runCommand(command, on);
+    if (!read) return;
+    LoadStep step{BoxLoad::underWay};
+    while (step.load == BoxLoad::underWay) step = continueBoxLoad(on.hostBox);
+    finishRead(on, *read, step.load);
 }
 
 std::string CommandWindowTest::hostBytes() {
@@ -93,7 +102,7 @@ std::string CommandWindowTest::hostBytes() {
 
 e2e::MessageBoxContent CommandWindowTest::runAnswering(Command command, LPCWSTR* icon) {
     MessageAnswerer answerer(window_);
-    runCommand(command, target());
+    run(command);
     if (icon) *icon = answerer.icon();
     return answerer.content();
 }

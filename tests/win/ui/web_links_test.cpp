@@ -115,7 +115,7 @@ protected:
     }
 
     CommandTarget target() {
-        return CommandTarget{window_, *boxes_[0], *boxes_[1], *boxes_[2], state_, nullptr};
+        return CommandTarget{window_, *boxes_[0], *boxes_[1], *boxes_[2], state_};
     }
 
     std::optional<RecordedBrowser> browser_;
