@@ -35,19 +35,6 @@ void showOutOfMemory(HWND owner) {
     showMessage(owner, messages::kOutOfMemory, MB_ICONWARNING);
 }
 
-// The commands that move the large box's text, which takes seconds on a list of megabytes.
-// Backup leaves the pointer to the shell's own dialogs, the web links to the browser.
-bool movesTheHostText(Command command) {
-    switch (command) {
-    case Command::read:
-    case Command::save:
-    case Command::initialize:
-    case Command::clear:
-    case Command::add: return true;
-    default: return false;
-    }
-}
-
 // A browser this program started would hold its administrator's token, and so would every page
 // it shows: only the desktop's shell starts it, with the user's own rights. When the shell does
 // not answer, the user is given the address to open.
@@ -60,6 +47,17 @@ void openAddress(HWND owner, const std::wstring& address) {
 }
 
 }  // namespace
+
+bool movesTheHostText(Command command) {
+    switch (command) {
+    case Command::read:
+    case Command::save:
+    case Command::initialize:
+    case Command::clear:
+    case Command::add: return true;
+    default: return false;
+    }
+}
 
 std::wstring makerSiteAddress(std::wstring_view query) {
     std::wstring address = L"http://";
@@ -115,46 +113,54 @@ void stopReadForWantOfMemory(HWND owner, const Settling& settled) {
 // The file is read and its text made before the box is touched: running out of memory on the
 // way leaves the box as it was. What settling a cut-short Save did and a zero byte explain the
 // box and are told first; whether Windows reads the file at all, last (not for want of memory).
-void readHostsFile(const CommandTarget& target) {
+std::optional<ReadTail> readHostsFile(const CommandTarget& target) {
     FileBytes file = readFileBytes(resolveHostsPath());
     const Settling& settled = file.settled;
     if (file.status.cause == FileError::outOfMemory) {
         stopReadForWantOfMemory(target.owner, settled);
-        return;
+        return std::nullopt;
     }
     if (readFailureWarning(file.status, settled)) {
         warnReadFailed(target, file.status, settled);
         tellSettled(target.owner, settled, false);
         tellResolverFolder(target.owner);
-        return;
+        return std::nullopt;
     }
     // What the box then holds. Where that is not the whole file, a Save would drop the rest.
     const std::string_view kept = beforeFirstZero(file.bytes);
     const bool cut = kept.size() != file.bytes.size();
     const FileFingerprint read = file.fingerprint;
     const FileFingerprint shown = fingerprintOf(kept);
-    BoxLoad loaded = BoxLoad::refused;
+    ReadTail tail{read, shown, Settling(), cut};
+    LoadStep loaded{BoxLoad::refused};
     try {
-        loaded = loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.betweenSlices);
+        tail.settled = settled;
+        loaded = loadBoxText(target.hostBox, bytesToText(std::move(file.bytes)), target.pacing);
     } catch (const std::bad_alloc&) {
         stopReadForWantOfMemory(target.owner, settled);
-        return;
+        return std::nullopt;
     }
-    switch (loaded) {
-    case BoxLoad::whole: break;
-    // The window closed while the box filled: the program is ending, with nothing left to say.
-    case BoxLoad::closed: return;
-    // The control itself found no memory for the text.
-    case BoxLoad::refused:
-        warnReadFailed(target, {FileError::tooLarge, 0}, Settling());
-        tellSettled(target.owner, settled, false);
-        return;
+    if (loaded.load == BoxLoad::underWay) return tail;
+    finishRead(target, tail, loaded.load);
+    return std::nullopt;
+}
+
+void finishRead(const CommandTarget& target, const ReadTail& tail, BoxLoad loaded) {
+    try {
+        // The control itself found no memory for the text.
+        if (loaded == BoxLoad::refused) {
+            warnReadFailed(target, {FileError::tooLarge, 0}, Settling());
+            tellSettled(target.owner, tail.settled, false);
+            return;
+        }
+        target.state.hostsFile = tail.read;
+        target.state.savedText = tail.shown;
+        tellSettled(target.owner, tail.settled, false);
+        if (tail.cut) showMessage(target.owner, messages::kZeroByteWarning, MB_ICONWARNING);
+        tellResolverFolder(target.owner);
+    } catch (const std::bad_alloc&) {
+        showOutOfMemory(target.owner);
     }
-    target.state.hostsFile = read;
-    target.state.savedText = shown;
-    tellSettled(target.owner, settled, false);
-    if (cut) showMessage(target.owner, messages::kZeroByteWarning, MB_ICONWARNING);
-    tellResolverFolder(target.owner);
 }
 
 // What a Save came to, in words that are true of the file; the window then knows what the file
@@ -262,15 +268,13 @@ Closing askBeforeClosing(const CommandTarget& target) {
     }
 }
 
-void runCommand(Command command, const CommandTarget& target) {
-    std::optional<ScopedCursor> busy;
-    if (movesTheHostText(command)) busy.emplace(IDC_WAIT);
+std::optional<ReadTail> runCommand(Command command, const CommandTarget& target) {
     // Each command changes the box or the file only after everything it needs is had, so that
     // running out of memory on the way leaves both as they were.
     try {
         switch (command) {
         case Command::none: break;
-        case Command::read: readHostsFile(target); break;
+        case Command::read: return readHostsFile(target);
         case Command::save: saveHostsFile(target); break;
         case Command::backup: backupHostsFile(target); break;
         case Command::initialize: initializeHostsText(target); break;
@@ -282,6 +286,7 @@ void runCommand(Command command, const CommandTarget& target) {
     } catch (const std::bad_alloc&) {
         showOutOfMemory(target.owner);
     }
+    return std::nullopt;
 }
 
 }  // namespace kelvane

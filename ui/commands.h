@@ -1,9 +1,11 @@
-// The eight commands of the main window's buttons. Each runs to its end inside its button's
-// click, on the user-interface thread, and reaches the boxes only through readBoxText,
-// setBoxText, loadBoxText and appendBoxText.
+// The eight commands of the main window's buttons. Each runs inside its button's click, on the
+// user-interface thread, and reaches the boxes only through readBoxText, setBoxText,
+// loadBoxText and appendBoxText; all but Read run to their end there, and Read too unless its
+// text goes into the large box in slices (runCommand).
 #pragma once
 
 #include "hosts/file_fingerprint.h"
+#include "hosts/settle_journal.h"
 #include "text_box.h"
 
 #include <windows.h>
@@ -26,22 +28,44 @@ struct CommandState {
 };
 
 // What the commands work on: the window that owns their message boxes, the three boxes, the
-// window's command state, and what the window does between the slices of a long load into the
-// large box.
+// window's command state, and the pace of a long load into the large box.
 struct CommandTarget {
     HWND owner;
     TextBox& hostBox;
     TextBox& addressBox;
     TextBox& nameBox;
     CommandState& state;
-    BetweenSlices betweenSlices;
+    SlicePacing pacing = SlicePacing();
 };
 
-// A command that runs out of memory stops with a message of its own; the box and the hosts
-// file are left as they were, and the program goes on.
-void runCommand(Command command, const CommandTarget& target);
+// What a Read has left to do while its text goes into the large box slice by slice: what the
+// file held, what the box is to hold, what settling a cut-short Save did, and whether a zero
+// byte cut the text short.
+struct ReadTail {
+    FileFingerprint read;
+    FileFingerprint shown;
+    Settling settled;
+    bool cut = false;
+};
 
-void readHostsFile(const CommandTarget& target);
+// Whether the command moves the large box's text, which takes seconds on a list of megabytes:
+// the pointer is the wait cursor while it runs. Backup leaves the pointer to the shell's own
+// dialogs, the web links to the browser.
+bool movesTheHostText(Command command);
+
+// Runs the command to its end, but a Read whose text goes into the large box in slices: that
+// returns once the box's load is under way, with what it has left to do, for the window to put
+// in the slices (continueBoxLoad) and then call finishRead. A command that runs out of memory
+// stops with a message of its own; the box and the hosts file are left as they were, and the
+// program goes on.
+std::optional<ReadTail> runCommand(Command command, const CommandTarget& target);
+
+// The end of a Read once the large box's load has ended (whole or refused): the window's
+// command state learns what the box holds, and what settling did, a zero byte and where Windows
+// reads its hosts file from are told, in that order.
+void finishRead(const CommandTarget& target, const ReadTail& tail, BoxLoad loaded);
+
+std::optional<ReadTail> readHostsFile(const CommandTarget& target);
 void saveHostsFile(const CommandTarget& target);
 void backupHostsFile(const CommandTarget& target);
 void initializeHostsText(const CommandTarget& target);

@@ -12,4 +12,9 @@ int runEventLoop(MainWindow& window) {
     }
 }
 
+// A wait of no time for input alone: it takes no message, and sent ones wait for the loop.
+bool inputWaits() {
+    return MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_KEY | QS_MOUSE, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
+}
+
 }  // namespace kelvane

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "event_loop.h"
 #include "messages.h"
 
 namespace kelvane {
@@ -24,14 +25,14 @@ HFONT guiFont() {
 
 }  // namespace
 
-std::unique_ptr<MainWindow> MainWindow::build(HINSTANCE instance) {
-    std::unique_ptr<MainWindow> self(new MainWindow(instance));
+std::unique_ptr<MainWindow> MainWindow::build(HINSTANCE instance, const SlicePacing& pacing) {
+    std::unique_ptr<MainWindow> self(new MainWindow(instance, pacing));
     if (!self->create()) return nullptr;
     return self;
 }
 
 MainWindow::~MainWindow() {
-    eventsEnabled_ = false;
+    stage_ = Stage::closed;
     if (window_) DestroyWindow(window_);
 }
 
@@ -55,7 +56,7 @@ bool MainWindow::create() {
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont()), FALSE);
     if (!createControls()) return false;
     for (HWND control : controls_) ShowWindow(control, SW_SHOWNA);
-    eventsEnabled_ = true;
+    stage_ = Stage::ready;
     // Activation hands the focus on to the first tab stop (onSetFocus).
     ShowWindow(window_, SW_SHOW);
     return true;
@@ -116,6 +117,8 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: return onControlColour(message, wParam, lParam);
     case WM_SETCURSOR: return onSetCursor(wParam, lParam);
     case WM_COMMAND: return onCommand(wParam, lParam);
+    case kNextSliceMessage: return onNextSlice();
+    case WM_TIMER: return onTimer(wParam, lParam);
     case WM_ACTIVATE: return onActivate(wParam, lParam);
     case WM_SETFOCUS: return onSetFocus(wParam, lParam);
     case WM_CLOSE: return onClose();
@@ -155,7 +158,7 @@ LRESULT MainWindow::onControlColour(UINT message, WPARAM wParam, LPARAM lParam) 
 // The controls' own pointers would come back with every move of the mouse while the window
 // handles its messages between the slices of a long load: the wait cursor stays throughout.
 LRESULT MainWindow::onSetCursor(WPARAM wParam, LPARAM lParam) {
-    if (loading_) {
+    if (boxFills()) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
     }
@@ -174,11 +177,67 @@ LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
 // A click that reaches the window while a command runs (a click posted while the large box
 // fills, say, or while a message box is up) starts nothing.
 void MainWindow::runAlone(Command command) {
-    if (!eventsEnabled_ || commandRunning_) return;
-    commandRunning_ = true;
-    runCommand(command, commandTarget());
-    commandRunning_ = false;
+    if (stage_ != Stage::ready) return;
+    stage_ = Stage::commandRuns;
+    if (movesTheHostText(command)) busy_.emplace(IDC_WAIT);
+    std::optional<ReadTail> read = runCommand(command, commandTarget());
+    if (!read) {
+        endCommand();
+        return;
+    }
+    read_ = std::move(read);
+    sliceDue(false);
+}
+
+void MainWindow::endCommand() {
+    busy_.reset();
+    if (stage_ == Stage::commandRuns) stage_ = Stage::ready;
     if (sessionEnded_ && window_) DestroyWindow(window_);
+}
+
+LRESULT MainWindow::onNextSlice() {
+    // Another program's message of the same number, or one that came before its turn.
+    if (nextSlice_ != NextSlice::posted) return 0;
+    nextSlice_ = NextSlice::none;
+    const LoadStep step = continueBoxLoad(*boxes_[kHostBoxRow]);
+    if (step.load == BoxLoad::underWay) {
+        sliceDue(step.paint);
+        return 0;
+    }
+    const ReadTail read = std::move(*read_);
+    read_.reset();
+    finishRead(commandTarget(), read, step.load);
+    endCommand();
+    return 0;
+}
+
+// The timer posts the slice where the program's loop does not run: the platform's own runs
+// while the window is moved or its menu is open. It comes after input and painting.
+LRESULT MainWindow::onTimer(WPARAM wParam, LPARAM lParam) {
+    if (wParam != kNextSliceTimer) return DefWindowProcW(window_, WM_TIMER, wParam, lParam);
+    if (nextSlice_ == NextSlice::due) {
+        postNextSlice();
+    } else {
+        KillTimer(window_, kNextSliceTimer);
+    }
+    return 0;
+}
+
+void MainWindow::sliceDue(bool paint) {
+    nextSlice_ = NextSlice::due;
+    paintDue_ = paint;
+    SetTimer(window_, kNextSliceTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+// Painting goes here, between two slices: in the queue it would come after the posted slice,
+// every time.
+void MainWindow::postNextSlice() {
+    KillTimer(window_, kNextSliceTimer);
+    if (paintDue_) RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    paintDue_ = false;
+    nextSlice_ = NextSlice::posted;
+    // A queue too full to take it: the timer tries again.
+    if (!PostMessageW(window_, kNextSliceMessage, 0, 0)) sliceDue(false);
 }
 
 LRESULT MainWindow::onActivate(WPARAM wParam, LPARAM lParam) {
@@ -208,7 +267,7 @@ LRESULT MainWindow::onSetFocus(WPARAM wParam, LPARAM) {
 
 // While the large box fills, the window closes at once: Read replaces whatever the box held.
 LRESULT MainWindow::onClose() {
-    if (loading_ || mayClose()) DestroyWindow(window_);
+    if (boxFills() || mayClose()) DestroyWindow(window_);
     return 0;
 }
 
@@ -216,11 +275,11 @@ LRESULT MainWindow::onClose() {
 // question below) is not taken: the window is disabled then, and only another program's
 // WM_CLOSE gets here.
 bool MainWindow::mayClose() {
-    if (!eventsEnabled_) return true;
-    if (commandRunning_) return false;
-    commandRunning_ = true;
+    if (stage_ == Stage::building || stage_ == Stage::closed) return true;
+    if (stage_ == Stage::commandRuns) return false;
+    stage_ = Stage::commandRuns;
     const Closing closing = askBeforeClosing(commandTarget());
-    commandRunning_ = false;
+    if (stage_ == Stage::commandRuns) stage_ = Stage::ready;
     if (sessionEnded_ || closing == Closing::now) return true;
     if (closing == Closing::stay) return false;
     // The Save button's own run: its questions and messages, and the window closes only when
@@ -232,26 +291,33 @@ bool MainWindow::mayClose() {
 // With unsaved edits, logging off or shutting down is held up with the reason Windows shows
 // beside the program, for the user to decide; while the box fills nothing typed can be lost.
 LRESULT MainWindow::onQueryEndSession() {
-    if (!eventsEnabled_ || loading_ || !hasUnsavedEdits(commandTarget())) return TRUE;
+    if (stage_ == Stage::building || stage_ == Stage::closed || boxFills() ||
+        !hasUnsavedEdits(commandTarget())) {
+        return TRUE;
+    }
     ShutdownBlockReasonCreate(window_, messages::kUnsavedEditsBlockReason);
     return FALSE;
 }
 
 // The session ends (the user chose to end it anyway, or nothing was unsaved): the window goes
-// without writing, but never from under a running command. The session goes on: the reason is
-// taken back.
+// without writing, but never from under a running command, a Read's load aside. The session
+// goes on: the reason is taken back.
 LRESULT MainWindow::onEndSession(WPARAM ending) {
     if (!ending) {
         ShutdownBlockReasonDestroy(window_);
         return 0;
     }
     sessionEnded_ = true;
-    if (loading_ || !commandRunning_) DestroyWindow(window_);
+    if (boxFills() || stage_ != Stage::commandRuns) DestroyWindow(window_);
     return 0;
 }
 
+// A Read's load ends with the window: what it had left to do goes.
 LRESULT MainWindow::onDestroy() {
-    eventsEnabled_ = false;
+    stage_ = Stage::closed;
+    read_.reset();
+    nextSlice_ = NextSlice::none;
+    busy_.reset();
     PostQuitMessage(0);
     return 0;
 }
@@ -346,33 +412,17 @@ void MainWindow::moveFocus(int step) {
 
 CommandTarget MainWindow::commandTarget() {
     return CommandTarget{window_, *boxes_[kHostBoxRow], *boxes_[kAddressBoxRow],
-                         *boxes_[kNameBoxRow], commandState_,
-                         [this](bool repaint) { return handleMessagesBetweenSlices(repaint); }};
+                         *boxes_[kNameBoxRow], commandState_, pacing_};
 }
 
 void MainWindow::dispatch(MSG& message) {
-    if (preTranslateMessage(message)) return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-}
-
-bool MainWindow::handleMessagesBetweenSlices(bool repaint) {
-    // Painting between every two slices would add much to the load: the box says when to.
-    const UINT which = repaint ? 0 : PM_QS_SENDMESSAGE | PM_QS_INPUT | PM_QS_POSTMESSAGE;
-    loading_ = true;
-    bool quit = false;
-    MSG message = {};
-    while (!quit && window_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
-        if (message.message == WM_QUIT) {
-            // Taken here, it must still end the program's own loop.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            quit = true;
-        } else if (!refusesWhileLoading(message)) {
-            dispatch(message);
-        }
+    const bool refused = boxFills() && refusesWhileLoading(message);
+    if (!refused && !preTranslateMessage(message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
     }
-    loading_ = false;
-    return !quit && window_ != nullptr;
+    // Input goes first: a slice posted now would come before it in the queue.
+    if (nextSlice_ == NextSlice::due && !inputWaits()) postNextSlice();
 }
 
 }  // namespace kelvane

@@ -142,6 +142,8 @@ std::unique_ptr<TextBox> TextBox::make(HWND parent, const TextBoxDescription& de
     return box;
 }
 
+TextBox::TextBox(const TextBoxDescription& description) : description_(description) {}
+
 TextBox::~TextBox() {
     // Destroying the control runs its WM_NCDESTROY, which takes the subclass away while the
     // box and its brush still exist.
@@ -163,6 +165,7 @@ LRESULT TextBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         accessibleName_.release();
         RemoveWindowSubclass(window, subclassProcedure, kSubclassId);
         control_ = nullptr;
+        load_.reset();
         return DefSubclassProc(window, message, wParam, lParam);
     }
     if (description_.multiLine) return DefSubclassProc(window, message, wParam, lParam);
@@ -251,40 +254,22 @@ MaybeText TextBox::text() const {
 }
 
 bool TextBox::setText(TextPiece text) {
+    load_.reset();
     return replaceWhole(decodeBoxText(beforeZero(text)));
 }
 
-BoxLoad TextBox::loadText(TextPiece text, const BetweenSlices& betweenSlices,
-                          const SlicePacing& pacing) {
-    // Running out of memory for the text leaves the box as it was: nothing is touched before.
-    std::wstring wide = decodeBoxText(beforeZero(text));
-    BoxLoad result = BoxLoad::refused;
-    if (goesInWhole(wide.size(), betweenSlices != nullptr, pacing)) {
-        if (replaceWhole(wide)) return BoxLoad::whole;
-    } else if (emptyWithRoomFor(wide.size())) {
-        result = fillInSlices(std::move(wide), betweenSlices, pacing);
-    }
-    // No part of a text may stay in the box as if it were all of it.
-    if (result == BoxLoad::refused) replaceWhole(std::wstring());
-    if (result == BoxLoad::whole) showFromStart();
-    return result;
-}
-
-bool TextBox::goesInWhole(std::size_t length, bool canPause, const SlicePacing& pacing) const {
+bool TextBox::goesInWhole(std::size_t length, const SlicePacing& pacing) const {
     // EM_REPLACESEL keeps to the typing limit, which WM_SETTEXT passes over.
     const auto limit = static_cast<ULONG_PTR>(SendMessageW(control_, EM_GETLIMITTEXT, 0, 0));
-    return !canPause || !description_.multiLine || length <= pacing.firstSliceLength ||
-           length > limit;
+    return !description_.multiLine || length <= pacing.firstSliceLength || length > limit;
 }
 
-// Keeps a shown control from being drawn (setDrawn) while it lives, but from release() to the
-// next hold(); the control is drawn again however the load ends. A control not shown at the
-// start is left as it is, and one destroyed on the way is not touched.
+// Keeps a shown control from being drawn (setDrawn) from hold() to release(), and no longer
+// than it lives. A control not shown at the start is left as it is, and one destroyed on the
+// way is not touched.
 class TextBox::Undrawn {
 public:
-    explicit Undrawn(TextBox& box) : box_(box), shown_(IsWindowVisible(box.control_) != FALSE) {
-        hold();
-    }
+    explicit Undrawn(TextBox& box) : box_(box), shown_(IsWindowVisible(box.control_) != FALSE) {}
     Undrawn(const Undrawn&) = delete;
     Undrawn& operator=(const Undrawn&) = delete;
     ~Undrawn() { release(); }
@@ -306,42 +291,73 @@ private:
     bool hidden_ = false;
 };
 
-BoxLoad TextBox::fillInSlices(std::wstring text, const BetweenSlices& betweenSlices,
-                              const SlicePacing& pacing) {
-    SliceSizer sizer(pacing);
-    // Drawn only when the window may paint.
-    Undrawn undrawn(*this);
+// A load in slices: its own text, how far it has gone, and the pace of the next slice and of
+// painting. The control is drawn only between two slices where painting is due, and again once
+// the load ends.
+struct TextBox::SlicedLoad {
+    SlicedLoad(TextBox& box, std::wstring wide, const SlicePacing& pace)
+        : text(std::move(wide)), pacing(pace), sizer(pace), undrawn(box) {}
+
+    std::wstring text;
+    const SlicePacing pacing;
+    SliceSizer sizer;
+    Undrawn undrawn;
+    std::size_t at = 0;
     double lastRepaint = 0;
     bool painted = false;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = sliceEnd(text, at, sizer.nextLength());
-        const double start = millisecondsNow();
-        // The slice's end is the end of a string for a moment: the text is the load's own, and
-        // a copy of the slice could find no memory with part of the text in the box.
-        const wchar_t following = text[end];
-        text[end] = L'\0';
-        const bool taken = appendInPlace(text.c_str() + at, end - at, at);
-        text[end] = following;
-        if (!taken) return BoxLoad::refused;
-        const double now = millisecondsNow();
-        sizer.sliceTook(end - at, now - start);
-        at = end;
-        if (at == text.size()) break;
-        // The first pause paints at once, so that the user sees the list's first lines.
-        const bool repaint = !painted || now - lastRepaint >= pacing.repaintMs;
-        if (repaint) {
-            showFirstLine();
-            undrawn.release();
-            lastRepaint = now;
-            painted = true;
-        }
-        if (!betweenSlices(repaint) || !control_) return BoxLoad::closed;
-        undrawn.hold();
+};
+
+LoadStep TextBox::loadText(TextPiece text, const SlicePacing& pacing) {
+    load_.reset();
+    // Running out of memory for the text leaves the box as it was: nothing is touched before.
+    std::wstring wide = decodeBoxText(beforeZero(text));
+    if (goesInWhole(wide.size(), pacing)) {
+        if (replaceWhole(wide)) return {BoxLoad::whole};
+        return endLoad(BoxLoad::refused);
     }
-    return BoxLoad::whole;
+    auto load = std::make_unique<SlicedLoad>(*this, std::move(wide), pacing);
+    if (!emptyWithRoomFor(load->text.size())) return endLoad(BoxLoad::refused);
+    load_ = std::move(load);
+    return {BoxLoad::underWay};
+}
+
+LoadStep TextBox::continueLoad() {
+    SlicedLoad& load = *load_;
+    load.undrawn.hold();
+    const std::size_t end = sliceEnd(load.text, load.at, load.sizer.nextLength());
+    const double start = millisecondsNow();
+    // The slice's end is the end of a string for a moment: the text is the load's own, and a
+    // copy of the slice could find no memory with part of the text in the box.
+    const wchar_t following = load.text[end];
+    load.text[end] = L'\0';
+    const bool taken = appendInPlace(load.text.c_str() + load.at, end - load.at, load.at);
+    load.text[end] = following;
+    if (!taken) return endLoad(BoxLoad::refused);
+    const double now = millisecondsNow();
+    load.sizer.sliceTook(end - load.at, now - start);
+    load.at = end;
+    if (load.at == load.text.size()) return endLoad(BoxLoad::whole);
+    // The first pause paints at once, so that the user sees the list's first lines.
+    const bool paint = !load.painted || now - load.lastRepaint >= load.pacing.repaintMs;
+    if (paint) {
+        showFirstLine();
+        load.undrawn.release();
+        load.lastRepaint = now;
+        load.painted = true;
+    }
+    return {BoxLoad::underWay, paint};
+}
+
+// No part of a text may stay in the box as if it were all of it.
+LoadStep TextBox::endLoad(BoxLoad result) {
+    load_.reset();
+    if (result == BoxLoad::refused) replaceWhole(std::wstring());
+    if (result == BoxLoad::whole) showFromStart();
+    return {result};
 }
 
 bool TextBox::appendText(TextPiece text) {
+    load_.reset();
     const std::string_view bytes = beforeZero(text);
     const std::wstring current = controlText(control_);
     const std::wstring added = decodeBoxText(bytes);

@@ -1,6 +1,6 @@
 // One text box of the main window: a platform EDIT control made from a constant description,
-// reached by the rest of the program only through readBoxText, setBoxText, loadBoxText and
-// appendBoxText.
+// reached by the rest of the program only through readBoxText, setBoxText, loadBoxText with
+// continueBoxLoad, and appendBoxText.
 #pragma once
 
 #include "hosts/hosts_text.h"
@@ -10,7 +10,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,17 +55,20 @@ struct TextBoxDescription {
     const FontDescription* font = nullptr;  // nullptr: DEFAULT_GUI_FONT
 };
 
-// What a load of a whole text came to.
+// Where a load of a whole text stands.
 enum class BoxLoad {
-    whole,    // the box holds the text, as setText leaves it
-    closed,   // the window closed between two slices: the box is gone, or going with the program
-    refused,  // the control found no memory for the text: the box is left empty, as setText("")
+    whole,     // the box holds the text, as setText leaves it
+    underWay,  // the text goes in slice by slice, and the box holds the slices put in so far
+    refused,   // the control found no memory for the text: the box is left empty, as setText("")
 };
 
-// What a long load lets happen between two of its slices; answers whether the load goes on.
-// With repaint set the box shows its first line, where painting costs little, and the window
-// may paint; otherwise it had better not.
-using BetweenSlices = std::function<bool(bool repaint)>;
+// What one step of a load came to.
+struct LoadStep {
+    BoxLoad load;
+    // underWay after a slice: the box shows its first line and is drawn until the next slice,
+    // so that the window paints it now; otherwise it is not drawn, and painting can wait.
+    bool paint = false;
+};
 
 struct ControlRect {
     int left;
@@ -111,14 +113,18 @@ public:
     // memory for the text (it tells its parent EN_ERRSPACE): it does not hold the text then.
     bool setText(TextPiece text);
 
-    // Leaves the box as setText does, and says whether it could. A long text goes into the
-    // control in slices, each taking about pacing.sliceMs of the control's work and cut at a
-    // line end, with betweenSlices called after each but the last; one replacement would keep
-    // the window from answering for seconds. A text no longer than the first slice, and one no
-    // slice may hold (a single-line box, a text past the typing limit), go in with one
-    // replacement (goesInWhole).
-    BoxLoad loadText(TextPiece text, const BetweenSlices& betweenSlices,
-                     const SlicePacing& pacing = SlicePacing());
+    // Leaves the box as setText does once the load has ended (whole or refused). A long text
+    // goes into the control in slices, each taking about pacing.sliceMs of the control's work
+    // and cut at a line end: this empties the box with room for the text and says underWay, and
+    // continueLoad puts in one slice at a time, the window answering in between; one replacement
+    // would keep the window from answering for seconds. A text no longer than the first slice,
+    // and one no slice may hold (a single-line box, a text past the typing limit), go in with
+    // one replacement (goesInWhole). setText, appendText and another load end a load under way
+    // where it stands, and so does destroying the control.
+    LoadStep loadText(TextPiece text, const SlicePacing& pacing = SlicePacing());
+
+    // Puts the next slice of the load under way into the control.
+    LoadStep continueLoad();
 
     // Leaves the box exactly as setText(its text followed by text) would. A text that starts a
     // new line (CR or LF first) goes in at the end of the control's text in place, which on a
@@ -130,7 +136,7 @@ public:
     bool claimsKey(UINT virtualKey, bool ctrl, bool shift, bool alt) const;
 
 private:
-    explicit TextBox(const TextBoxDescription& description) : description_(description) {}
+    explicit TextBox(const TextBoxDescription& description);
 
     // noexcept: an exception ends here in the fatal report (fatal_report.h), never unwinding
     // through the system's frames that called the procedure.
@@ -143,14 +149,14 @@ private:
     void applyBorder();
     // One WM_SETTEXT, as setText; false when the control did not take the whole text.
     bool replaceWhole(const std::wstring& text);
-    // Whether a load of a text of this length goes in with one replacement: with nothing to
-    // call between slices, into a single-line box, when it is no longer than the first slice,
-    // or when it is past the typing limit, which a slice keeps to and one replacement does not.
-    bool goesInWhole(std::size_t length, bool canPause, const SlicePacing& pacing) const;
-    // The load's slices of its text into the empty control, with the pauses between them.
-    BoxLoad fillInSlices(std::wstring text, const BetweenSlices& betweenSlices,
-                         const SlicePacing& pacing);
+    // Whether a load of a text of this length goes in with one replacement: into a single-line
+    // box, when it is no longer than the first slice, or when it is past the typing limit, which
+    // a slice keeps to and one replacement does not.
+    bool goesInWhole(std::size_t length, const SlicePacing& pacing) const;
+    // Leaves the box as a load that ended so leaves it, and says so.
+    LoadStep endLoad(BoxLoad result);
     class Undrawn;
+    struct SlicedLoad;
     // Empties the control and gives it a buffer with room for text of this length; false when
     // there is no memory for it.
     bool emptyWithRoomFor(std::size_t length);
@@ -167,6 +173,7 @@ private:
     OwnedFont ownFont_;       // only for a description with a font of its own
     HFONT font_ = nullptr;    // the font in use: ownFont_ or the stock DEFAULT_GUI_FONT
     AccessibleName accessibleName_;
+    std::unique_ptr<SlicedLoad> load_;  // the load under way, if any
 };
 
 // The box's operations under the names the window, the commands and the tests call them by;
@@ -183,9 +190,10 @@ inline const BoxNaming& boxNaming(const TextBox& box) { return box.naming(); }
 inline HBRUSH boxColours(const TextBox& box, HDC dc) { return box.colours(dc); }
 inline MaybeText readBoxText(const TextBox& box) { return box.text(); }
 inline bool setBoxText(TextBox& box, TextPiece text) { return box.setText(text); }
-inline BoxLoad loadBoxText(TextBox& box, TextPiece text, const BetweenSlices& betweenSlices) {
-    return box.loadText(text, betweenSlices);
+inline LoadStep loadBoxText(TextBox& box, TextPiece text, const SlicePacing& pacing) {
+    return box.loadText(text, pacing);
 }
+inline LoadStep continueBoxLoad(TextBox& box) { return box.continueLoad(); }
 inline bool appendBoxText(TextBox& box, TextPiece text) { return box.appendText(text); }
 inline bool claimsKey(const TextBox& box, UINT virtualKey, bool ctrl, bool shift, bool alt) {
     return box.claimsKey(virtualKey, ctrl, shift, alt);

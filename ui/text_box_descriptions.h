@@ -25,8 +25,7 @@ inline constexpr TextBoxDescription kAddressBoxDescription = [] {
     return box;
 }();
 
-// 编辑框_添加域名: as the address box, a description of its own so that the window tells the
-// two boxes apart by their descriptions.
+// 编辑框_添加域名: as the address box.
 inline constexpr TextBoxDescription kNameBoxDescription = kAddressBoxDescription;
 
 }  // namespace kelvane

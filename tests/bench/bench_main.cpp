@@ -43,6 +43,7 @@
 namespace kelvane::bench {
 namespace {
 
+using e2e::boxLength;
 using e2e::hostsFilePath;
 using e2e::kSavedMessage;
 using e2e::MemorySample;
@@ -81,10 +82,6 @@ double best(double current, double sample) {
 
 // Characters the box holds once the file is read: the file's bytes as the program's boxes
 // carry them in the ANSI code page.
-int boxLength(const std::string& bytes) {
-    return static_cast<int>(decodeBoxText(bytes).size());
-}
-
 // A file beside the hosts file, for the baseline's own writes.
 std::wstring besideHostsFile(const wchar_t* name) {
     return folderOf(hostsFilePath()) + L"\\" + name;

@@ -1,8 +1,10 @@
 #include "load_pace.h"
 
+#include "driver.h"
 #include "ui/box_text_codec.h"
+#include "ui/event_loop.h"
+#include "ui/main_window.h"
 #include "ui/text_box.h"
-#include "ui/text_box_descriptions.h"
 #include "ui/window_description.h"
 
 #include "tests/support/answer_watch.h"
@@ -10,6 +12,8 @@
 #include "tests/support/stopwatch.h"
 #include "tests/support/text.h"
 #include "tests/support/waits.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,8 +54,8 @@ public:
                                   kMainWindowProperties.width, kMainWindowProperties.height,
                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window_) return;
-        const ControlDescription& row = rowOf(kHostBoxDescription);
-        box_ = makeTextBox(window_, kHostBoxDescription, row.rect, L"", row.id, WS_TABSTOP, nullptr);
+        const ControlDescription& row = rowOf(kHostBoxId);
+        box_ = makeTextBox(window_, *row.box, row.rect, L"", row.id, WS_TABSTOP, nullptr);
         if (!box_) return;
         gBox = box_.get();
         ShowWindow(boxWindow(*box_), SW_SHOWNA);
@@ -86,10 +90,10 @@ struct Load {
     double ms = -1;
     double waitMs = -1;  // the longest wait for an answer
     int slices = 1;
-    double longestSliceMs = 0;
-    double pausesMs = 0;
-    int repaints = 0;
-    double paintingMs = 0;  // of pausesMs, the pauses that painted
+    double longestMs = 0;  // the longest the window spent on one message: the click or a slice
+    double pausesMs = 0;   // between the click and the first slice, and between two slices
+    int paints = 0;        // the box's, during the load
+    double paintingMs = 0;
 };
 
 // One replacement of the whole text, as setBoxText makes it; ms -1 when the box did not take it.
@@ -101,51 +105,130 @@ Load loadWhole(BoxWindow& window, const std::string& text) {
     const bool taken = setBoxText(window.box(), text);
     load.ms = taken ? nowMs() - start : -1;
     load.waitMs = watch.stop();
-    load.longestSliceMs = load.ms;
+    load.longestMs = load.ms;
     return load;
 }
 
-// The load in slices of sliceMs, the window handling between two what the program's window
-// handles there; ms -1 when the box did not take the text.
-Load loadInSlices(BoxWindow& window, const std::string& text, double sliceMs) {
-    window.empty();
-    Load load;
+// Read of the file at the hosts path by the program's window at its pace, timed from the
+// window's side: subclasses of the bench's own see the click, each slice and each paint of the
+// box. The program's loop runs from before the click until Read has ended (the wait cursor
+// gone after a slice).
+class TimedRead {
+public:
+    TimedRead(HWND window, std::size_t length)
+        : window_(window), box_(GetDlgItem(window, kHostBoxId)), length_(length) {
+        load_.slices = 0;
+        gRead = this;
+        SetWindowSubclass(window_, watchWindow, kId, reinterpret_cast<DWORD_PTR>(this));
+        SetWindowSubclass(box_, watchBox, kId, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~TimedRead() {
+        if (IsWindow(window_)) RemoveWindowSubclass(window_, watchWindow, kId);
+        if (IsWindow(box_)) RemoveWindowSubclass(box_, watchBox, kId);
+        gRead = nullptr;
+    }
+    TimedRead(const TimedRead&) = delete;
+    TimedRead& operator=(const TimedRead&) = delete;
+
+    // The click comes once the window has painted what its start left to paint: timers come
+    // after painting.
+    Load run(MainWindow& window) {
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, click);
+        runEventLoop(window);
+        KillTimer(nullptr, timer);
+        if (!ended_ || GetWindowTextLengthW(box_) != static_cast<int>(length_)) load_.ms = -1;
+        return load_;
+    }
+
+private:
+    static constexpr UINT_PTR kId = 0xBE7C;
+    static TimedRead* gRead;
+
+    static void CALLBACK click(HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        TimedRead& self = *gRead;
+        self.watch_.emplace(self.window_);
+        self.start_ = nowMs();
+        self.lastEnd_ = self.start_;
+        for (const ControlDescription& control : kMainWindowControls) {
+            if (control.command == Command::read) {
+                PostMessageW(GetDlgItem(self.window_, control.id), BM_CLICK, 0, 0);
+            }
+        }
+    }
+
+    static LRESULT CALLBACK watchWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR self) noexcept {
+        TimedRead& read = *reinterpret_cast<TimedRead*>(self);
+        const bool slice = message == MainWindow::kNextSliceMessage;
+        const bool click = message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED;
+        if (!read.watch_ || read.ended_ || !(slice || click)) {
+            return DefSubclassProc(window, message, wParam, lParam);
+        }
+        const double start = nowMs();
+        if (slice) {
+            read.load_.pausesMs += start - read.lastEnd_;
+            ++read.load_.slices;
+        }
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        read.lastEnd_ = nowMs();
+        read.load_.longestMs = std::max(read.load_.longestMs, read.lastEnd_ - start);
+        if (slice && GetCursor() != LoadCursorW(nullptr, IDC_WAIT)) read.end();
+        return result;
+    }
+
+    static LRESULT CALLBACK watchBox(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR, DWORD_PTR self) noexcept {
+        TimedRead& read = *reinterpret_cast<TimedRead*>(self);
+        if (message != WM_PAINT || !read.watch_ || read.ended_) {
+            return DefSubclassProc(window, message, wParam, lParam);
+        }
+        const double start = nowMs();
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        ++read.load_.paints;
+        read.load_.paintingMs += nowMs() - start;
+        return result;
+    }
+
+    void end() {
+        ended_ = true;
+        load_.ms = lastEnd_ - start_;
+        load_.waitMs = watch_->stop();
+        PostQuitMessage(0);
+    }
+
+    HWND window_;
+    HWND box_;
+    std::size_t length_;
+    std::optional<AnswerWatch> watch_;
+    bool ended_ = false;
+    double start_ = 0;
+    double lastEnd_ = 0;
+    Load load_;
+};
+
+TimedRead* TimedRead::gRead = nullptr;
+
+// Read by a window of the program's own, made for this one Read at a pace of sliceMs.
+Load loadByRead(std::size_t length, double sliceMs) {
     SlicePacing pacing;
     pacing.sliceMs = sliceMs;
-    double sliceStart = 0;
-    const BetweenSlices pause = [&](bool repaint) {
-        const double start = nowMs();
-        load.longestSliceMs = std::max(load.longestSliceMs, start - sliceStart);
-        ++load.slices;
-        const UINT which = repaint ? 0 : PM_QS_SENDMESSAGE | PM_QS_INPUT | PM_QS_POSTMESSAGE;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        sliceStart = nowMs();
-        load.pausesMs += sliceStart - start;
-        if (repaint) {
-            ++load.repaints;
-            load.paintingMs += sliceStart - start;
-        }
-        return true;
-    };
-    AnswerWatch watch(window.window());
-    const double start = nowMs();
-    sliceStart = start;
-    const BoxLoad result = window.box().loadText(text, pause, pacing);
-    const double end = nowMs();
-    load.waitMs = watch.stop();
-    load.longestSliceMs = std::max(load.longestSliceMs, end - sliceStart);
-    load.ms = result == BoxLoad::whole ? end - start : -1;
+    std::unique_ptr<MainWindow> window = MainWindow::build(GetModuleHandleW(nullptr), pacing);
+    if (!window) return Load();
+    Load load;
+    {
+        TimedRead read(window->window(), length);
+        load = read.run(*window);
+    }
+    window.reset();
+    pumpMessages();  // the WM_QUIT of the window's end
     return load;
 }
 
 void printLoad(const std::string& file, const char* how, const Load& load, const Load& whole) {
     std::printf("%-11s %-15s %8.0f %6.2f %7d %8.0f %8.0f %4d in %5.0f %8.0f\n", file.c_str(), how,
-                load.ms, load.ms / whole.ms, load.slices, load.longestSliceMs, load.pausesMs,
-                load.repaints, load.paintingMs, load.waitMs);
+                load.ms, load.ms / whole.ms, load.slices, load.longestMs, load.pausesMs,
+                load.paints, load.paintingMs, load.waitMs);
 }
 
 // The quicker of two runs of one load, with that run's slices and pauses, and the longest wait
@@ -165,12 +248,13 @@ int runLoadPaces(const std::vector<std::wstring>& files, const std::vector<doubl
         std::fprintf(stderr, "kelvane_bench: cannot make the box's window\n");
         return 1;
     }
-    std::printf("Read's load in this process, a box made as the program's large box, best of %d runs, "
-                "milliseconds (x: times one\nreplacement; pauses: between the slices, with those that "
-                "painted; wait: the longest for an answer in any run):\n",
+    std::printf("Read's load in this process, by the program's window and loop from the click, beside one "
+                "replacement on a box made\nas the program's large box, best of %d runs, milliseconds (x: "
+                "times one replacement; longest: the click or a slice;\npauses: between them, with the "
+                "box's paints; wait: the longest for an answer in any run):\n",
                 repeats);
     std::printf("%-11s %-15s %8s %6s %7s %8s %8s %13s %8s\n", "file", "load", "ms", "x", "slices",
-                "longest", "pauses", "(painting)", "wait");
+                "longest", "pauses", "(paints)", "wait");
     for (const std::wstring& path : files) {
         const std::optional<std::string> text = test::readFile(path);
         if (!text) {
@@ -185,13 +269,17 @@ int runLoadPaces(const std::vector<std::wstring>& files, const std::vector<doubl
         const bool same = encodeBoxText(decoded) == *text;
         const double encodeMs = nowMs() - start;
 
+        if (!CopyFileW(path.c_str(), e2e::hostsFilePath().c_str(), FALSE)) {
+            std::fprintf(stderr, "kelvane_bench: cannot put %ls at the hosts path\n", path.c_str());
+            return 1;
+        }
         // In turns, so that the load of the machine at the moment weighs on all of them alike.
         Load whole;
         std::vector<Load> sliced(sliceMs.size());
         for (int run = 0; run < repeats; ++run) {
             whole = run == 0 ? loadWhole(window, *text) : best(whole, loadWhole(window, *text));
             for (std::size_t pace = 0; pace < sliceMs.size(); ++pace) {
-                const Load load = loadInSlices(window, *text, sliceMs[pace]);
+                const Load load = loadByRead(decoded.size(), sliceMs[pace]);
                 sliced[pace] = run == 0 ? load : best(sliced[pace], load);
             }
         }
@@ -202,7 +290,7 @@ int runLoadPaces(const std::vector<std::wstring>& files, const std::vector<doubl
         printLoad(file, "one replacement", whole, whole);
         for (std::size_t pace = 0; pace < sliceMs.size(); ++pace) {
             if (sliced[pace].ms < 0) {
-                std::fprintf(stderr, "kelvane_bench: the box did not take %ls in slices\n", path.c_str());
+                std::fprintf(stderr, "kelvane_bench: Read did not put %ls in the box\n", path.c_str());
                 return 1;
             }
             char how[32];

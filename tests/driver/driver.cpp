@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include "ui/box_text_codec.h"
 #include "win32/system_library.h"
 
 #include <tlhelp32.h>
@@ -387,6 +388,10 @@ std::optional<int> textLength(HWND edit, DWORD timeoutMs) {
         return std::nullopt;
     }
     return static_cast<int>(length);
+}
+
+int boxLength(std::string_view file) {
+    return static_cast<int>(decodeBoxText(file.substr(0, file.find('\0'))).size());
 }
 
 bool waitUntilDrawn(HWND window, DWORD timeoutMs) {

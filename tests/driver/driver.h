@@ -139,6 +139,9 @@ std::string describeWindow(HWND which, HWND mainWindow, const MainWindowControls
 // The number of characters an edit control of another process holds; nothing when it does not
 // answer in time. The answer comes only once the program's thread takes messages again.
 std::optional<int> textLength(HWND edit, DWORD timeoutMs = kAnswerMs);
+// How many characters the program's large box holds for a hosts file of these bytes: the text
+// up to the first zero byte, through the box's codec.
+int boxLength(std::string_view file);
 
 // Waits until the window's thread has handled everything sent or posted to it before, and
 // neither the window nor any of its children has anything left to paint.

@@ -14,6 +14,9 @@ namespace kelvane::e2e {
 // The stock template's bytes, as Initialize puts them in the box: the tests' one golden copy.
 const std::string& goldenTemplate();
 
+// Long enough for a command on a list of a megabyte, under Wine on a loaded machine.
+constexpr DWORD kLongListCommandMs = 120000;
+
 class CommandTest : public HostsFileTest {
 protected:
     // Clicks and waits until the command has returned; false when it did not return in time,
@@ -21,6 +24,16 @@ protected:
     bool clickAndFinish(HWND button, DWORD timeoutMs = kSmallCommandMs) {
         DWORD_PTR ignored = 0;
         return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &ignored) != 0;
+    }
+
+    // Clicks Read and waits until the large box holds the text of `file`, the hosts file's
+    // bytes: a text longer than Read's first slice goes into the box after the click has
+    // returned, slice by slice, the window answering in between. Read has then ended, or shows
+    // the message it ends with. False when that took longer than timeoutMs.
+    bool readWhole(const std::string& file, DWORD timeoutMs = kLongListCommandMs) {
+        if (!clickAndFinish(c_.read, timeoutMs)) return false;
+        const int length = boxLength(file);
+        return waitUntil([&] { return textLength(c_.hostBox, timeoutMs) == length; }, timeoutMs);
     }
 
     // Clicks and waits for the message box that the command shows.
@@ -43,9 +56,6 @@ protected:
 
     const MainWindowControls& c_ = controls_;
 };
-
-// Long enough for a command on a list of a megabyte, under Wine on a loaded machine.
-constexpr DWORD kLongListCommandMs = 120000;
 
 // Sends the message and gives the window's answer; -1 when it did not answer within
 // kLongListCommandMs.

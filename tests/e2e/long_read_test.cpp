@@ -124,7 +124,7 @@ protected:
 TEST_F(LongReadTest, AnswersThroughoutAndEndsAsOneReplacementWould) {
     ASSERT_TRUE(setEditText(c_.hostBox, L"unsaved edits"));
     AnswerWatch watch(window_);
-    ASSERT_TRUE(clickAndFinish(c_.read, kLongListCommandMs)) << "Read did not return";
+    ASSERT_TRUE(readWhole(list_)) << "Read did not end";
     const double longest = watch.stop();
     std::printf("Read of a 4 MB list: the longest wait for an answer was %.0f ms\n", longest);
     EXPECT_GE(longest, 0) << "the window stopped answering";

@@ -197,22 +197,32 @@ protected:
         EXPECT_TRUE(temps.empty()) << "expected no temporary file after a Save, got " << temps.size();
     }
 
-    // Clicks Read and waits until the command has returned, answering OK to the message it shows
-    // on the way; gives that message's text (empty when Read said nothing), or nothing when Read
-    // did not return in time.
+    // Clicks Read and waits until it has ended, answering OK to the message it shows on the way;
+    // gives that message's text (empty when Read said nothing), or nothing when Read did not end
+    // in time. The click returns once the file is settled and read and the box's load under way;
+    // the box then fills with the file as it stands, and Read's message comes at the end.
     std::optional<std::wstring> readAndAnswer() {
         ReadClick read{controls_.read};
         const OwnedHandle thread(CreateThread(nullptr, 0, &ReadClick::run, &read, 0, nullptr));
         if (!thread) return std::nullopt;
         std::wstring said;
-        while (WaitForSingleObject(thread.get(), 20) == WAIT_TIMEOUT) {
+        auto answer = [&] {
             const std::vector<HWND> boxes = said.empty() ? dialogsOwnedBy(window_) : std::vector<HWND>{};
             if (!boxes.empty()) {
                 said = readMessageBox(boxes.front()).text;
                 answerDialog(boxes.front(), IDOK);
             }
-        }
+        };
+        while (WaitForSingleObject(thread.get(), 20) == WAIT_TIMEOUT) answer();
         if (!read.returned) return std::nullopt;
+        const int length = boxLength(readFile(hostsPath_).value_or(""));
+        // Once the box answers with the whole file, Read has ended or its message is up.
+        const bool filled = waitUntil([&] {
+            answer();
+            return textLength(controls_.hostBox, kLargeTextHandedMs) == length;
+        }, kLargeTextHandedMs);
+        answer();
+        if (!filled) return std::nullopt;
         return said;
     }
 

@@ -162,7 +162,7 @@ TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
         before + "\r\n" + boxBytes(c_.addressBox) + "\t" + boxBytes(c_.nameBox);
 
     putHostsFile(before);
-    ASSERT_TRUE(clickAndFinish(c_.read, kLongListCommandMs));
+    ASSERT_TRUE(readWhole(before));
     ASSERT_TRUE(editAsAUser(c_.hostBox, L"", kLongListCommandMs));
     if (lc.list) {
         ASSERT_TRUE(sent(c_.hostBox, EM_CANUNDO)) << "nothing to undo before Add";
@@ -176,7 +176,7 @@ TEST_P(AddToALongListTest, LeavesTheBoxAsReadingTheWholeTextDoes) {
     // The oracle: the same text put into the box whole, by Read of a file that holds it.
     putHostsFile(after);
     ASSERT_TRUE(editAsAUser(c_.hostBox, L"", kLongListCommandMs));
-    ASSERT_TRUE(clickAndFinish(c_.read, kLongListCommandMs));
+    ASSERT_TRUE(readWhole(after));
     const BoxView read = view();
     const std::optional<std::string> readBytes = saved();
 

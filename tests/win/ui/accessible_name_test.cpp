@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(gOle)) << hresultText(gOle);
         ASSERT_NE(nullptr, gParent);
-        box_ = makeTextBox(gParent, kAddressBoxDescription, rowOf(kAddressBoxDescription).rect,
+        box_ = makeTextBox(gParent, kAddressBoxDescription, rowOf(kAddressBoxId).rect,
                            L"127.0.0.1", 1, WS_TABSTOP, kName);
         ASSERT_NE(nullptr, box_);
         ShowWindow(boxWindow(*box_), SW_SHOWNA);
@@ -119,7 +119,7 @@ TEST_F(AccessibleNameTest, TheBoxHasItsNameAndThePlatformsRoleValueAndPlace) {
 
 TEST_F(AccessibleNameTest, ABoxWithoutANameIsLeftToThePlatform) {
     std::unique_ptr<TextBox> unnamed = makeTextBox(
-        gParent, kNameBoxDescription, rowOf(kNameBoxDescription).rect, L"x", 2, 0, nullptr);
+        gParent, kNameBoxDescription, rowOf(kNameBoxId).rect, L"x", 2, 0, nullptr);
     ASSERT_NE(nullptr, unnamed);
     EXPECT_EQ(NamingWay::none, boxNaming(*unnamed).way);
     OwnedCom<IAccessible> object = clientObject(boxWindow(*unnamed));

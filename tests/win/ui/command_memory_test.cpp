@@ -58,7 +58,7 @@ protected:
         test::MessageAnswerer answerer(window_);
         {
             MemoryBound refused(bound);
-            runCommand(command, target());
+            run(command);
         }
         EXPECT_EQ(std::wstring(kMessageCaption), answerer.content().caption) << what;
         EXPECT_EQ(narrow(kOutOfMemoryMessage), narrow(answerer.content().text)) << what;
@@ -89,7 +89,7 @@ TEST_F(CommandMemory, ReadThatRunsOutOfMemoryLeavesTheBoxAsItWas) {
     EXPECT_EQ("unsaved edits", hostBytes());
     EXPECT_FALSE(state_.hostsFile) << "Read remembered a file it did not show";
     // With the memory back, Read works.
-    runCommand(Command::read, target());
+    run(Command::read);
     EXPECT_TRUE(hostBytes() == kMegabyte);
     EXPECT_EQ(std::optional<FileFingerprint>(fingerprintOf(kMegabyte)), state_.hostsFile);
 }
@@ -108,7 +108,7 @@ TEST_F(CommandMemory, ReadThatRunsOutOfMemoryAfterPuttingTheFileBackSaysBoth) {
     test::MessageAnswerer answerer(window_, 2);
     {
         MemoryBound refused(3u << 19);
-        runCommand(Command::read, target());
+        run(Command::read);
     }
     EXPECT_EQ(narrow(kOutOfMemoryBoxOnlyMessage), narrow(answerer.content(0).text));
     EXPECT_EQ(narrow(kRestoredAtReadMessage), narrow(answerer.content(1).text));
@@ -138,7 +138,7 @@ TEST_F(CommandMemory, ASettlingWithoutMemoryForItsJournalWritesNothingAndKeepsIt
         EXPECT_TRUE(readFile(journal()) == journalBytes) << what << ": the journal was not kept";
     }
     test::MessageAnswerer answerer(window_);
-    runCommand(Command::read, target());
+    run(Command::read);
     EXPECT_EQ(narrow(kRestoredAtReadMessage), narrow(answerer.content().text));
     EXPECT_TRUE(readFile(hosts_) == old);
     EXPECT_FALSE(fileExists(journal()));
@@ -186,7 +186,7 @@ TEST_F(CommandMemory, AControlWithoutMemoryForTheTextIsTheTooLargeCase) {
     setBoxText(*boxes_[0], "unsaved edits");
     ASSERT_TRUE(SetWindowSubclass(boxWindow(*boxes_[0]), refuseText, 77, 0));
     test::MessageAnswerer answerer(window_);
-    runCommand(Command::read, target());
+    run(Command::read);
     RemoveWindowSubclass(boxWindow(*boxes_[0]), refuseText, 77);
     EXPECT_EQ(narrow(readWarning(kTooLargeCause, 0)),
               narrow(answerer.content().text));

@@ -54,13 +54,10 @@ void CommandWindowTest::SetUp() {
     window_ = CreateWindowExW(0, L"STATIC", L"commands under test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
                               300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(nullptr, window_);
-    for (const TextBoxDescription* description :
-         {&kHostBoxDescription, &kAddressBoxDescription, &kNameBoxDescription}) {
-        for (const ControlDescription& control : kMainWindowControls) {
-            if (control.box != description) continue;
-            boxes_.push_back(makeTextBox(window_, *description, control.rect, control.caption, control.id,
-                                         WS_TABSTOP, nullptr));
-        }
+    for (const int id : {kHostBoxId, kAddressBoxId, kNameBoxId}) {
+        const ControlDescription& control = rowOf(id);
+        boxes_.push_back(makeTextBox(window_, *control.box, control.rect, control.caption, control.id,
+                                     WS_TABSTOP, nullptr));
     }
     ASSERT_EQ(3u, boxes_.size());
     for (const auto& box : boxes_) ASSERT_TRUE(box);
@@ -87,7 +84,16 @@ void CommandWindowTest::usePlatform(void (*change)(PlatformCalls&)) {
 }
 
 CommandTarget CommandWindowTest::target() {
-    return CommandTarget{window_, *boxes_[0], *boxes_[1], *boxes_[2], state_, nullptr};
+    return CommandTarget{window_, *boxes_[0], *boxes_[1], *boxes_[2], state_};
+}
+
+void CommandWindowTest::run(Command command) {
+    const CommandTarget on = target();
+    const std::optional<ReadTail> read = runCommand(command, on);
+    if (!read) return;
+    LoadStep step{BoxLoad::underWay};
+    while (step.load == BoxLoad::underWay) step = continueBoxLoad(on.hostBox);
+    finishRead(on, *read, step.load);
 }
 
 std::string CommandWindowTest::hostBytes() {
@@ -96,7 +102,7 @@ std::string CommandWindowTest::hostBytes() {
 
 e2e::MessageBoxContent CommandWindowTest::runAnswering(Command command, LPCWSTR* icon) {
     MessageAnswerer answerer(window_);
-    runCommand(command, target());
+    run(command);
     if (icon) *icon = answerer.icon();
     return answerer.content();
 }

@@ -48,6 +48,9 @@ protected:
     void usePlatform(void (*change)(PlatformCalls&) = nullptr);
 
     CommandTarget target();
+    // Runs the command to its end: a Read whose text goes into the large box in slices is
+    // driven here slice after slice, as the window's messages drive it, and then finished.
+    void run(Command command);
     std::string hostBytes();
     // Runs the command and answers its message with OK; what the message showed, caption empty
     // when there was none.

@@ -69,7 +69,7 @@ protected:
         gReadsFail = false;
         gFilterWrites = nullptr;
         ASSERT_TRUE(writeFile(hosts_, kOld));
-        runCommand(Command::read, target());
+        run(Command::read);
         ASSERT_EQ(std::optional<FileFingerprint>(fingerprintOf(kOld)), state_.hostsFile);
         setBoxText(*boxes_[0], kNew);
     }

@@ -35,15 +35,15 @@ struct BoxRow {
 };
 
 // A box as the program's own window table places it.
-BoxRow rowFor(const char* name, const TextBoxDescription& description) {
-    const ControlDescription& row = rowOf(description);
-    return {name, &description, row.rect, row.caption, row.id};
+BoxRow rowFor(const char* name, int id) {
+    const ControlDescription& row = rowOf(id);
+    return {name, row.box, row.rect, row.caption, row.id};
 }
 
 const BoxRow kRows[] = {
-    rowFor("name box", kNameBoxDescription),
-    rowFor("address box", kAddressBoxDescription),
-    rowFor("host box", kHostBoxDescription),
+    rowFor("name box", kNameBoxId),
+    rowFor("address box", kAddressBoxId),
+    rowFor("host box", kHostBoxId),
 };
 enum { kName, kAddress, kHost };
 
@@ -658,25 +658,31 @@ SlicePacing slicesOf(std::size_t length) {
 // Slices that end at every line end: the cuts land right after each odd place of a text.
 const SlicePacing kEveryLine = slicesOf(1);
 
-// What a load let happen between its slices: where each slice ended (the box's length at the
-// pause), whether the box showed its first line when painting was allowed, and the window's
-// own messages handled when it was.
+// Drives a load to its end, slice after slice, as the window's messages do, and keeps what
+// happened between two slices: where each slice ended (the box's length then), whether the box
+// showed its first line when painting was due, and the window's own messages handled then.
 struct Pauses {
+    bool sliced = false;  // the load went on after loadText
     std::vector<int> cuts;
     int repaints = 0;
     bool firstLineWhenPainting = true;
-    BetweenSlices counter(HWND window) {
-        return [this, window](bool repaint) {
+
+    BoxLoad drive(TextBox& box, LoadStep step) {
+        const HWND window = boxWindow(box);
+        sliced = step.load == BoxLoad::underWay;
+        while (step.load == BoxLoad::underWay) {
+            step = box.continueLoad();
+            if (step.load != BoxLoad::underWay) break;
             cuts.push_back(GetWindowTextLengthW(window));
-            if (repaint) {
+            if (step.paint) {
                 ++repaints;
                 if (SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0) != 0) {
                     firstLineWhenPainting = false;
                 }
                 pumpMessages();
             }
-            return true;
-        };
+        }
+        return step.load;
     }
 };
 
@@ -730,7 +736,7 @@ TEST_F(TextBoxTest, LoadingInSlicesLeavesTheBoxAsOneReplacementDoes) {
         setBoxText(box(kHost), before);
         ASSERT_TRUE(e2e::editAsAUser(window, L"typed", test::kAnswerMs)) << c.what;
         Pauses pauses;
-        EXPECT_EQ(BoxLoad::whole, box(kHost).loadText(c.text, pauses.counter(window), c.pacing)) << c.what;
+        EXPECT_EQ(BoxLoad::whole, pauses.drive(box(kHost), box(kHost).loadText(c.text, c.pacing))) << c.what;
         const BoxState loaded = stateOf(window);
         const MaybeText loadedBytes = readBoxText(box(kHost));
 
@@ -777,37 +783,18 @@ TEST_F(TextBoxTest, ShortTextsAndTextsNoSliceMayHoldGoInWhole) {
     };
     for (const auto& c : cases) {
         Pauses pauses;
-        EXPECT_EQ(BoxLoad::whole, c.target->loadText(c.text, pauses.counter(boxWindow(*c.target))))
-            << c.what;
-        EXPECT_TRUE(pauses.cuts.empty()) << c.what << ": loaded in " << pauses.cuts.size() + 1 << " slices";
+        EXPECT_EQ(BoxLoad::whole, pauses.drive(*c.target, c.target->loadText(c.text))) << c.what;
+        EXPECT_FALSE(pauses.sliced) << c.what << ": loaded in " << pauses.cuts.size() + 1 << " slices";
         EXPECT_TRUE(readBoxText(*c.target).value_or("") == c.text) << c.what;
     }
     // The same long text in the large box goes in slices, and so does one a line longer than
     // the first slice.
     for (const std::string& text : {longText, asLongAsTheFirstSlice + "\r\nx"}) {
         Pauses pauses;
-        EXPECT_EQ(BoxLoad::whole, box(kHost).loadText(text, pauses.counter(edit(kHost))));
+        EXPECT_EQ(BoxLoad::whole, pauses.drive(box(kHost), box(kHost).loadText(text)));
         EXPECT_FALSE(pauses.cuts.empty()) << text.size() << " bytes went in whole";
         EXPECT_TRUE(readBoxText(box(kHost)).value_or("") == text) << text.size() << " bytes";
     }
-}
-
-TEST_F(TextBoxTest, ALoadStopsWhenTheWindowCloses) {
-    // A window of its own, closed between the second and third slices as a user would.
-    HWND parent = CreateWindowExW(0, L"KelvaneTextBoxTest", L"closed while loading",
-                                  WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, 40, 40, 530, 498,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(nullptr, parent);
-    auto host = makeTextBox(parent, kHostBoxDescription, kRows[kHost].rect, L"", 11, 0, nullptr);
-    ASSERT_NE(nullptr, host);
-    int pauses = 0;
-    const BetweenSlices closing = [&](bool) {
-        if (++pauses == 2) DestroyWindow(parent);
-        return IsWindow(parent) != FALSE;
-    };
-    EXPECT_EQ(BoxLoad::closed, host->loadText(entries(100), closing, kEveryLine));
-    EXPECT_EQ(2, pauses) << "the load went on after the window closed";
-    EXPECT_EQ(nullptr, boxWindow(*host));
 }
 
 // An edit control that finds no memory after a while: what EM_REPLACESEL and WM_SETTEXT do then
@@ -847,7 +834,7 @@ TEST_F(TextBoxTest, ALoadTheControlHasNoMemoryForIsRefusedAndLeavesTheBoxEmpty) 
         OutOfMemory memory = c.memory;
         ASSERT_TRUE(SetWindowSubclass(window, outOfMemoryProc, 77, reinterpret_cast<DWORD_PTR>(&memory)));
         Pauses pauses;
-        const BoxLoad result = box(kHost).loadText(c.text, pauses.counter(window), c.pacing);
+        const BoxLoad result = pauses.drive(box(kHost), box(kHost).loadText(c.text, c.pacing));
         RemoveWindowSubclass(window, outOfMemoryProc, 77);
         EXPECT_EQ(BoxLoad::refused, result) << c.what;
         const BoxState refused = stateOf(window);

@@ -101,9 +101,8 @@ protected:
         window_ = CreateWindowExW(0, L"STATIC", L"web link test", WS_OVERLAPPED, 20, 20, 300, 200,
                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(nullptr, window_);
-        for (const TextBoxDescription* description :
-             {&kHostBoxDescription, &kAddressBoxDescription, &kNameBoxDescription}) {
-            boxes_.push_back(makeTextBox(window_, *description, rowOf(*description).rect, L"", 1,
+        for (const int id : {kHostBoxId, kAddressBoxId, kNameBoxId}) {
+            boxes_.push_back(makeTextBox(window_, *rowOf(id).box, rowOf(id).rect, L"", 1,
                                          WS_TABSTOP, nullptr));
             ASSERT_TRUE(boxes_.back());
         }
@@ -116,7 +115,7 @@ protected:
     }
 
     CommandTarget target() {
-        return CommandTarget{window_, *boxes_[0], *boxes_[1], *boxes_[2], state_, nullptr};
+        return CommandTarget{window_, *boxes_[0], *boxes_[1], *boxes_[2], state_};
     }
 
     std::optional<RecordedBrowser> browser_;
