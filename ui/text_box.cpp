@@ -92,11 +92,6 @@ RECT clientInWindow(HWND window) {
     return client;
 }
 
-std::string_view beforeZero(TextPiece text) {
-    const std::string_view bytes = text.view();
-    return bytes.substr(0, bytes.find('\0'));
-}
-
 std::wstring controlText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     if (length <= 0) return std::wstring();
@@ -255,7 +250,7 @@ MaybeText TextBox::text() const {
 
 bool TextBox::setText(TextPiece text) {
     load_.reset();
-    return replaceWhole(decodeBoxText(beforeZero(text)));
+    return replaceWhole(decodeBoxText(beforeFirstZero(text.view())));
 }
 
 bool TextBox::goesInWhole(std::size_t length, const SlicePacing& pacing) const {
@@ -310,7 +305,7 @@ struct TextBox::SlicedLoad {
 LoadStep TextBox::loadText(TextPiece text, const SlicePacing& pacing) {
     load_.reset();
     // Running out of memory for the text leaves the box as it was: nothing is touched before.
-    std::wstring wide = decodeBoxText(beforeZero(text));
+    std::wstring wide = decodeBoxText(beforeFirstZero(text.view()));
     if (goesInWhole(wide.size(), pacing)) {
         if (replaceWhole(wide)) return {BoxLoad::whole};
         return endLoad(BoxLoad::refused);
@@ -358,7 +353,7 @@ LoadStep TextBox::endLoad(BoxLoad result) {
 
 bool TextBox::appendText(TextPiece text) {
     load_.reset();
-    const std::string_view bytes = beforeZero(text);
+    const std::string_view bytes = beforeFirstZero(text.view());
     const std::wstring current = controlText(control_);
     const std::wstring added = decodeBoxText(bytes);
     // A line end is never the second byte of a character, so the text before it reads the same

@@ -1,5 +1,6 @@
 #include "load_pace.h"
 
+#include "base/path_parts.h"
 #include "driver.h"
 #include "ui/box_text_codec.h"
 #include "ui/event_loop.h"
@@ -261,7 +262,7 @@ int runLoadPaces(const std::vector<std::wstring>& files, const std::vector<doubl
             std::fprintf(stderr, "kelvane_bench: cannot read %ls\n", path.c_str());
             return 1;
         }
-        const std::string file = test::narrow(path.substr(path.find_last_of(L"\\/") + 1));
+        const std::string file = test::narrow(leafOf(path));
         double start = nowMs();
         const std::wstring decoded = decodeBoxText(*text);
         const double decodeMs = nowMs() - start;
